@@ -1,0 +1,41 @@
+# Compile options shared by every target of the project.
+add_compile_options(-Wall -Wextra -Wpedantic)
+
+if(NORVANE_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(NORVANE_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NORVANE_SANITIZE STREQUAL "fuzzer")
+  add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(NOT NORVANE_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "NORVANE_SANITIZE must be empty, address, thread or fuzzer, not '${NORVANE_SANITIZE}'")
+endif()
+
+# Everything the user sees is Shift_JIS inside the system: narrow literals are
+# compiled into code page 932. Protocol literals are ASCII and unchanged by it.
+# clang knows no execution character set but UTF-8; its builds (the fuzz
+# targets) keep UTF-8 literals, which only changes texts shown to the user.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(NORVANE_CP932_LITERALS ON)
+else()
+  set(NORVANE_CP932_LITERALS OFF)
+endif()
+
+function(norvane_system_target target)
+  if(NORVANE_CP932_LITERALS)
+    target_compile_options(${target} PRIVATE -fexec-charset=CP932)
+  endif()
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_link_libraries(${target} PUBLIC Threads::Threads)
+endfunction()
+
+# libstdc++'s <chrono> holds a literal ("\u00b5s") that code page 932 cannot
+# encode, so a translation unit that includes it cannot be compiled into
+# Shift_JIS. Such files (the clock, a few tests) hold no user-visible text and
+# are compiled with UTF-8 literals; list them here.
+function(norvane_utf8_sources)
+  set_property(SOURCE ${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} APPEND PROPERTY COMPILE_OPTIONS -fexec-charset=UTF-8)
+endfunction()

@@ -1,0 +1,44 @@
+// Wall-clock time from the steady clock, optionally sped up for demos and for
+// tests over real ptys: with NORVANE_TIME_SCALE=50 a 6,000 ms pause lasts 120 ms.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "platform/clock/clock.h"
+
+namespace norvane::platform {
+
+// Parses a time scale: a finite number > 0. Returns nothing for anything else.
+std::optional<double> ParseTimeScale(const std::string& text);
+
+class RealClock final : public Clock {
+ public:
+  explicit RealClock(double scale = 1.0);
+
+  // The scale from NORVANE_TIME_SCALE; a malformed value is reported on
+  // standard error and the scale stays 1.
+  static std::shared_ptr<RealClock> FromEnvironment();
+
+  std::uint64_t Now() override;
+  void Sleep(std::uint32_t ms) override;
+  bool WaitIdle(std::uint64_t deadline) override;
+  void Notify() override;
+  void Elapse(std::uint32_t) override {}
+
+  double scale() const { return scale_; }
+
+ private:
+  std::chrono::steady_clock::time_point RealTimeOf(std::uint64_t tick) const;
+
+  const double scale_;
+  const std::chrono::steady_clock::time_point start_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool notified_ = false;
+};
+
+}  // namespace norvane::platform

@@ -1,0 +1,79 @@
+// Windows, the thread message queue and window timers: the part of the Win32
+// user interface that the system's procedures rely on.
+//
+// Each thread has one queue. A window belongs to the thread that created it;
+// SendMessage calls its procedure at once (on that thread), PostMessage queues
+// the message for it. PeekMessage returns posted messages first; when nothing
+// is posted it synthesizes WM_PAINT for an invalidated window and then WM_TIMER
+// for a due timer, as Windows does.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/win/messages.h"
+#include "platform/win/types.h"
+
+namespace norvane::platform {
+
+// What a window does with its messages. The window framework (platform/ui)
+// implements it with message maps.
+class WindowProcedure {
+ public:
+  virtual ~WindowProcedure() = default;
+  virtual LRESULT HandleMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+};
+
+// Creates a window owned by the calling thread. `procedure` is not owned and
+// must outlive the window. No message is sent by the creation itself.
+HWND CreateWindowHandle(WindowProcedure* procedure, HWND parent = nullptr);
+
+// Sends WM_DESTROY to the window, destroys its children, kills its timers and
+// forgets the handle. Messages still queued for it are dropped on dispatch.
+BOOL DestroyWindow(HWND hwnd);
+BOOL IsWindow(HWND hwnd);
+HWND GetParent(HWND hwnd);
+WindowProcedure* GetWindowProcedure(HWND hwnd);
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Posts a message without window to the calling thread's queue.
+void PostQuitMessage(int exitCode);
+
+// `filter` nullptr: any window of the thread. `first`/`last` 0/0: any message.
+BOOL PeekMessage(MSG* msg, HWND filter, UINT first, UINT last, UINT remove);
+// Waits for a message; FALSE when it is WM_QUIT.
+BOOL GetMessage(MSG* msg, HWND filter, UINT first, UINT last);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessage(const MSG* msg);
+
+// Marks a window for WM_PAINT (synthesized once the queue is otherwise empty);
+// ValidateWindow clears the mark. DispatchMessage of WM_PAINT validates.
+void InvalidateWindow(HWND hwnd);
+void ValidateWindow(HWND hwnd);
+
+// Window timers without callback. Setting an id that runs replaces it, so the
+// period counts from now. Returns the id, or 0 for an invalid window.
+std::uintptr_t SetTimer(HWND hwnd, std::uintptr_t id, UINT elapse);
+BOOL KillTimer(HWND hwnd, std::uintptr_t id);
+
+// The wait of the user-interface thread, in the spirit of
+// MsgWaitForMultipleObjects: returns true as soon as the calling thread's
+// queue has something to take (a posted message, a paint, a due timer) or an
+// event source has notified the clock; false when `deadline` (a clock tick,
+// kForever for none) has passed.
+bool WaitForWork(std::uint64_t deadline);
+
+// Does the calling thread's queue hold something PeekMessage would return?
+bool HasWork();
+
+// The calling thread's last-error value.
+void SetLastError(DWORD code);
+DWORD GetLastError();
+
+// Key state: the high bit (0x8000) is set while the key is held. The source is
+// set by a front-end or a test; without one no key is held.
+short GetAsyncKeyState(int virtualKey);
+void SetKeyStateSource(std::function<bool(int virtualKey)> isHeld);
+
+}  // namespace norvane::platform

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/clock/real_clock.h"
+#include "platform/clock/virtual_clock.h"
+
+namespace {
+
+using namespace norvane::platform;
+
+TEST(TimeScale, ParsesPositiveNumbersOnly) {
+  struct Case {
+    const char* text;
+    bool valid;
+    double value;
+  } cases[] = {{"50", true, 50},  {"0.5", true, 0.5}, {"1e3", true, 1000}, {"0", false, 0},
+               {"-2", false, 0},  {"fast", false, 0}, {"5x", false, 0},    {"", false, 0},
+               {"inf", false, 0}, {"nan", false, 0}};
+  for (const Case& c : cases) {
+    auto parsed = ParseTimeScale(c.text);
+    EXPECT_EQ(parsed.has_value(), c.valid) << c.text;
+    if (c.valid && parsed) {
+      EXPECT_DOUBLE_EQ(*parsed, c.value) << c.text;
+    }
+  }
+}
+
+TEST(RealClockTest, MalformedScaleFromEnvironmentStaysOne) {
+  setenv("NORVANE_TIME_SCALE", "quick", 1);
+  testing::internal::CaptureStderr();
+  auto clock = RealClock::FromEnvironment();
+  const std::string err = testing::internal::GetCapturedStderr();
+  unsetenv("NORVANE_TIME_SCALE");
+  EXPECT_EQ(clock->scale(), 1.0);
+  EXPECT_NE(err.find("NORVANE_TIME_SCALE"), std::string::npos);
+}
+
+TEST(RealClockTest, ScaledSleepIsShortAndNotifyWakes) {
+  RealClock clock(1000);
+  const auto before = std::chrono::steady_clock::now();
+  clock.Sleep(6000);  // 6 ms of real time
+  EXPECT_GE(clock.Now(), 6000u);
+  std::thread notifier([&] { clock.Notify(); });
+  EXPECT_TRUE(clock.WaitIdle(kForever));
+  notifier.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+}
+
+// A source firing at fixed times, recording when it ran.
+class Ticker : public TimedSource {
+ public:
+  explicit Ticker(std::vector<std::uint64_t> times) : times_(std::move(times)) {}
+  std::uint64_t NextDue() override { return next_ < times_.size() ? times_[next_] : kForever; }
+  void Fire(std::uint64_t now) override {
+    fired_.push_back(now);
+    ++next_;
+  }
+  std::vector<std::uint64_t> fired_;
+
+ private:
+  std::vector<std::uint64_t> times_;
+  std::size_t next_ = 0;
+};
+
+TEST(VirtualClockTest, SleepMovesTimeAndFiresSourcesInOrder) {
+  VirtualClock clock;
+  Ticker ticker({100, 2500, 9000});
+  clock.AddTimedSource(&ticker);
+  clock.Sleep(3000);
+  EXPECT_EQ(clock.Now(), 3000u);
+  EXPECT_EQ(ticker.fired_, (std::vector<std::uint64_t>{100, 2500}));
+  clock.Sleep(6000);
+  EXPECT_EQ(ticker.fired_.back(), 9000u);
+  clock.RemoveTimedSource(&ticker);
+}
+
+TEST(VirtualClockTest, WaitIdleReturnsAtOnceWhenNotifiedElseJumpsToDeadline) {
+  VirtualClock clock(1000);
+  clock.Notify();
+  EXPECT_TRUE(clock.WaitIdle(31000));
+  EXPECT_EQ(clock.Now(), 1000u);
+  EXPECT_FALSE(clock.WaitIdle(31000));
+  EXPECT_EQ(clock.Now(), 31000u);
+}
+
+TEST(VirtualClockTest, WaitIdleStopsAtAnEventThatNotifies) {
+  VirtualClock clock;
+  struct Waker : TimedSource {
+    VirtualClock* clock;
+    bool done = false;
+    std::uint64_t NextDue() override { return done ? kForever : 700; }
+    void Fire(std::uint64_t) override {
+      done = true;
+      clock->Notify();
+    }
+  } waker;
+  waker.clock = &clock;
+  clock.AddTimedSource(&waker);
+  EXPECT_TRUE(clock.WaitIdle(30000));
+  EXPECT_EQ(clock.Now(), 700u);
+  clock.RemoveTimedSource(&waker);
+}
+
+TEST(VirtualClockTest, TimeWaitsForBusyActivity) {
+  VirtualClock clock;
+  struct Flight : Activity {
+    std::atomic<bool> busy{true};
+    bool Busy() override { return busy.load(); }
+  } flight;
+  clock.AddActivity(&flight);
+  std::atomic<bool> landed{false};
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    landed = true;
+    flight.busy = false;
+    clock.ActivityChanged();
+  });
+  clock.Sleep(5000);
+  EXPECT_TRUE(landed.load());  // the sleep could not end before the bytes landed
+  reader.join();
+  clock.RemoveActivity(&flight);
+}
+
+}  // namespace
