@@ -1,0 +1,91 @@
+#include "sim/flash.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace norvane::sim {
+
+void Flash::Write(std::uint32_t address, const std::uint8_t* data, std::size_t size) {
+  while (size > 0 && address < kFlashSize) {
+    const std::uint32_t page = address / kPage * kPage;
+    auto& bytes = pages_[page];
+    if (!bytes) {
+      bytes = std::make_unique<std::uint8_t[]>(kPage);
+      std::memset(bytes.get(), 0xFF, kPage);
+    }
+    const std::size_t n = std::min<std::size_t>(size, page + kPage - address);
+    std::memcpy(bytes.get() + (address - page), data, n);
+    address += static_cast<std::uint32_t>(n);
+    data += n;
+    size -= n;
+  }
+}
+
+std::vector<std::uint8_t> Flash::Read(std::uint32_t address, std::size_t size) const {
+  std::vector<std::uint8_t> out(size, 0xFF);
+  for (std::size_t i = 0; i < size;) {
+    const std::uint64_t a = std::uint64_t{address} + i;
+    if (a >= kFlashSize) break;
+    const std::uint32_t page = static_cast<std::uint32_t>(a / kPage * kPage);
+    const std::size_t n = std::min<std::size_t>(size - i, page + kPage - a);
+    if (auto it = pages_.find(page); it != pages_.end()) {
+      std::memcpy(out.data() + i, it->second.get() + (a - page), n);
+    }
+    i += n;
+  }
+  return out;
+}
+
+std::uint32_t Flash::Sum(std::uint32_t begin, std::uint32_t end) const {
+  end = std::min(end, kFlashSize);
+  if (begin >= end) return 0;
+  // Erased bytes count as 0xFF; written pages are summed byte by byte.
+  std::uint64_t erased = end - begin;
+  std::uint32_t sum = 0;
+  for (auto it = pages_.lower_bound(begin / kPage * kPage); it != pages_.end() && it->first < end;
+       ++it) {
+    const std::uint32_t from = std::max(begin, it->first);
+    const std::uint32_t to = std::min(end, it->first + kPage);
+    for (std::uint32_t a = from; a < to; ++a) sum += it->second[a - it->first];
+    erased -= to - from;
+  }
+  return sum + static_cast<std::uint32_t>(erased * 0xFF);
+}
+
+LoaderCursor::LoaderCursor(const std::uint8_t* header) {
+  const bool load = std::memcmp(header + 92, "LOAD", 4) == 0;
+  const bool shnf = std::memcmp(header + 92, "SHNF", 4) == 0;
+  const bool arm = std::memcmp(header + 92, "ARM", 3) == 0;
+  base_ = 0;
+  if (!load) {
+    base_ = static_cast<std::uint32_t>(header[100]) | static_cast<std::uint32_t>(header[101]) << 8 |
+            static_cast<std::uint32_t>(header[102]) << 16 |
+            static_cast<std::uint32_t>(header[103]) << 24;
+  }
+  noGapSkip_ = !(load || shnf || arm);
+}
+
+void LoaderCursor::Store(Flash& flash, const std::uint8_t* block) {
+  flash.Write(address(), block, kDataBlock);
+  offset_ += kDataBlock;
+  if (!noGapSkip_ && std::uint64_t{base_} + offset_ - kHeaderBlock == kGapStart) {
+    offset_ += kGapSize;
+  }
+}
+
+void StoreImage(Flash& flash, const std::uint8_t* image, std::size_t length) {
+  if (length < kHeaderBlock) return;
+  LoaderCursor cursor(image);
+  while (cursor.offset() + kDataBlock <= length) cursor.Store(flash, image + cursor.offset());
+}
+
+Sums ComputeSums(const Flash& flash) { return Sums{flash.Sum(0, kFlashSize), flash.Sum(0, kSumBEnd)}; }
+
+std::string FormatSum(std::uint32_t sum) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08X", sum);
+  return text;
+}
+
+}  // namespace norvane::sim
