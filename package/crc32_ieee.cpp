@@ -44,9 +44,37 @@ std::uint32_t Crc32IeeeUpdateTables(std::uint32_t reg, const std::uint8_t* data,
   return reg;
 }
 
+bool Crc32IeeeEngineAvailable(Crc32IeeeEngine engine) {
+  switch (engine) {
+    case Crc32IeeeEngine::kTables:
+      return true;
+    case Crc32IeeeEngine::kFolding:
+      return Crc32IeeeFoldingAvailable();
+    case Crc32IeeeEngine::kWideFolding:
+      return Crc32IeeeWideFoldingAvailable();
+  }
+  return false;
+}
+
+std::uint32_t Crc32IeeeUpdateWith(Crc32IeeeEngine engine, std::uint32_t reg,
+                                  const std::uint8_t* data, std::size_t size) {
+  switch (engine) {
+    case Crc32IeeeEngine::kFolding:
+      return Crc32IeeeUpdateFolding(reg, data, size);
+    case Crc32IeeeEngine::kWideFolding:
+      return Crc32IeeeUpdateWideFolding(reg, data, size);
+    case Crc32IeeeEngine::kTables:
+      break;
+  }
+  return Crc32IeeeUpdateTables(reg, data, size);
+}
+
 std::uint32_t Crc32IeeeUpdate(std::uint32_t reg, const std::uint8_t* data, std::size_t size) {
-  static const bool folding = Crc32IeeeFoldingAvailable();
-  return folding ? Crc32IeeeUpdateFolding(reg, data, size) : Crc32IeeeUpdateTables(reg, data, size);
+  static const Crc32IeeeEngine fastest = Crc32IeeeWideFoldingAvailable()
+                                             ? Crc32IeeeEngine::kWideFolding
+                                         : Crc32IeeeFoldingAvailable() ? Crc32IeeeEngine::kFolding
+                                                                       : Crc32IeeeEngine::kTables;
+  return Crc32IeeeUpdateWith(fastest, reg, data, size);
 }
 
 }  // namespace norvane::package

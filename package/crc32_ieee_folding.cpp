@@ -1,66 +1,20 @@
-// Folding CRC-32 with carry-less multiplication.
-//
-// In the reflected CRC the first bit of the message is the least significant
-// bit of its first byte, so a 16-byte block loaded little-endian holds the
-// coefficients of x^127 (bit 0) down to x^0 (bit 127), counted from the end of
-// the block. Folding a block forward by D bits multiplies it by x^D modulo P:
-// its low half H (x^127..x^64) becomes H * (x^(D+64) mod P) and its high half
-// L becomes L * (x^D mod P), each product at most 96 bits wide, and the sum is
-// congruent to the block moved D bits on. Four blocks are folded side by side
-// over 64 bytes; at the end they are folded into one, and its 16 bytes go
-// through the byte-wise table from a zero register: that yields the remainder
-// of everything folded so far, which is the CRC register.
+// Folding CRC-32 with PCLMULQDQ: four 16-byte blocks side by side, 64 bytes a
+// step (see crc32_fold_constants.h).
 #include "package/crc32_ieee.h"
+
+#include "package/crc32_fold_constants.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
 namespace norvane::package {
-namespace {
-
-constexpr std::uint32_t kPolynomial = 0x04C11DB7;
-
-// x^e mod P in normal bit order.
-constexpr std::uint32_t XPowerModP(unsigned e) {
-  std::uint32_t r = 1;
-  for (unsigned i = 0; i < e; ++i) r = (r & 0x80000000u) ? (r << 1) ^ kPolynomial : r << 1;
-  return r;
-}
-
-// A remainder as the reflected 64-bit operand of a carry-less multiply. The
-// product of two reflected operands comes out one bit short of the reflected
-// 128-bit form (it is 127 bits wide), that is multiplied by x: the constants
-// carry one power of x less to make up for it.
-constexpr std::uint64_t Operand(unsigned e) {
-  const std::uint32_t k = XPowerModP(e - 1);
-  std::uint64_t out = 0;
-  for (int d = 0; d < 32; ++d) {
-    if ((k >> d) & 1) out |= std::uint64_t{1} << (63 - d);
-  }
-  return out;
-}
-
-struct FoldConstants {
-  std::uint64_t forH;  // x^(D+64), for the low quadword
-  std::uint64_t forL;  // x^D, for the high quadword
-};
-constexpr FoldConstants Fold(unsigned distance) {
-  return {Operand(distance + 64), Operand(distance)};
-}
-
-constexpr FoldConstants kFold512 = Fold(512);
-constexpr FoldConstants kFold384 = Fold(384);
-constexpr FoldConstants kFold256 = Fold(256);
-constexpr FoldConstants kFold128 = Fold(128);
-
-}  // namespace
 
 #if defined(__x86_64__) || defined(__i386__)
 
 namespace {
 
-__attribute__((target("pclmul,sse2"))) inline __m128i Constants(const FoldConstants& k) {
+__attribute__((target("pclmul,sse2"))) inline __m128i Constants(const fold::Constants& k) {
   return _mm_set_epi64x(static_cast<long long>(k.forL), static_cast<long long>(k.forH));
 }
 
@@ -90,7 +44,7 @@ __attribute__((target("pclmul,sse2"))) std::uint32_t Crc32IeeeUpdateFolding(
   data += 64;
   size -= 64;
 
-  const __m128i k512 = Constants(kFold512);
+  const __m128i k512 = Constants(fold::By(512));
   while (size >= 64) {
     x0 = _mm_xor_si128(FoldBlock(x0, k512), Load(data));
     x1 = _mm_xor_si128(FoldBlock(x1, k512), Load(data + 16));
@@ -100,11 +54,12 @@ __attribute__((target("pclmul,sse2"))) std::uint32_t Crc32IeeeUpdateFolding(
     size -= 64;
   }
 
-  __m128i x = _mm_xor_si128(FoldBlock(x0, Constants(kFold384)), FoldBlock(x1, Constants(kFold256)));
-  x = _mm_xor_si128(x, FoldBlock(x2, Constants(kFold128)));
+  __m128i x = _mm_xor_si128(FoldBlock(x0, Constants(fold::By(384))),
+                            FoldBlock(x1, Constants(fold::By(256))));
+  x = _mm_xor_si128(x, FoldBlock(x2, Constants(fold::By(128))));
   x = _mm_xor_si128(x, x3);
 
-  const __m128i k128 = Constants(kFold128);
+  const __m128i k128 = Constants(fold::By(128));
   while (size >= 16) {
     x = _mm_xor_si128(FoldBlock(x, k128), Load(data));
     data += 16;

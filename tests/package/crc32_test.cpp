@@ -72,15 +72,21 @@ TEST(Crc32Test, NothingFedGivesTheEmptyCrc) {
   EXPECT_EQ(Crc32().GetResult(), 0u);
 }
 
-// Every length up to a few folding steps, at every alignment, split at an
-// arbitrary point: the byte-wise table, both block paths and zlib agree.
+// Every length up to a few steps of each engine, at several alignments,
+// split at an arbitrary point: the byte-wise table, every block engine this
+// processor has and zlib agree.
 TEST(Crc32Test, FastPathsAgreeWithBytewiseAndZlib) {
+  using norvane::package::Crc32IeeeEngine;
   std::mt19937 random(7);
-  std::vector<std::uint8_t> buffer(700);
+  std::vector<std::uint8_t> buffer(2100);
   for (auto& b : buffer) b = static_cast<std::uint8_t>(random());
-  const bool folding = norvane::package::Crc32IeeeFoldingAvailable();
+  std::vector<Crc32IeeeEngine> engines;
+  for (Crc32IeeeEngine e :
+       {Crc32IeeeEngine::kTables, Crc32IeeeEngine::kFolding, Crc32IeeeEngine::kWideFolding}) {
+    if (norvane::package::Crc32IeeeEngineAvailable(e)) engines.push_back(e);
+  }
   for (std::size_t offset = 0; offset < 16; offset += 5) {
-    for (std::size_t size = 0; size + offset <= buffer.size(); size += (size < 300 ? 1 : 37)) {
+    for (std::size_t size = 0; size + offset <= buffer.size(); size += (size < 600 ? 1 : 13)) {
       const std::uint8_t* data = buffer.data() + offset;
       Crc32 bytewise;
       for (std::size_t i = 0; i < size; ++i) bytewise.Update(data[i]);
@@ -92,12 +98,10 @@ TEST(Crc32Test, FastPathsAgreeWithBytewiseAndZlib) {
       split.Update(data + size / 3, size - size / 3);
       ASSERT_EQ(split.GetResult(), expected) << "size " << size;
 
-      const std::uint32_t tables = norvane::package::Crc32IeeeUpdateTables(0xFFFFFFFF, data, size);
-      ASSERT_EQ(tables ^ 0xFFFFFFFF, expected) << "size " << size;
-      if (folding) {
-        const std::uint32_t folded =
-            norvane::package::Crc32IeeeUpdateFolding(0xFFFFFFFF, data, size);
-        ASSERT_EQ(folded ^ 0xFFFFFFFF, expected) << "size " << size;
+      for (Crc32IeeeEngine e : engines) {
+        const std::uint32_t reg = norvane::package::Crc32IeeeUpdateWith(e, 0xFFFFFFFF, data, size);
+        ASSERT_EQ(reg ^ 0xFFFFFFFF, expected)
+            << "size " << size << " engine " << static_cast<int>(e);
       }
     }
   }

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "package/descramble_kernel.h"
 #include "package/package_descrambler.h"
 #include "package/package_scrambler.h"
 
@@ -88,6 +89,38 @@ INSTANTIATE_TEST_SUITE_P(Constants, BlockDescrambler,
                                            ConstantSet{"NoRotation", {0x5A, 0x65, 0x3B, 0, 0}},
                                            ConstantSet{"SameRotation", {0x5A, 0x65, 0x3B, 5, 5}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each vector kernel this processor has, for every rotation count, against the
+// byte-wise descrambler (with both rotation counts equal, so that the first
+// byte is like the others).
+TEST(DescrambleKernelTest, EveryKernelEqualsBytewise) {
+  using norvane::package::DescrambleKernel;
+  const std::vector<std::uint8_t> scrambled = RandomBytes(64 * 37 + 13, 9);
+  for (DescrambleKernel kernel :
+       {DescrambleKernel::kBytes, DescrambleKernel::kSse2, DescrambleKernel::kAvx2}) {
+    if (!norvane::package::DescrambleKernelAvailable(kernel)) continue;
+    for (std::uint8_t rotation = 0; rotation < 8; ++rotation) {
+      const ScrambleConstants c{0x3C, 0x65, 0x3B, rotation, rotation};
+      norvane::package::KeyTable keys;
+      std::uint8_t key = c.seed;
+      for (auto& k : keys) {
+        k = key;
+        key = norvane::package::NextKey(key, c);
+      }
+      std::vector<std::uint8_t> data = scrambled;
+      const std::size_t done =
+          norvane::package::DescrambleBlockWith(kernel, data.data(), data.size(), rotation, keys);
+      ASSERT_EQ(done, 64u * 37);
+      PackageDescrambler bytewise(c);
+      for (std::size_t i = 0; i < data.size(); ++i) {
+        const std::uint8_t expected = bytewise.Descramble(scrambled[i]);
+        ASSERT_EQ(data[i], i < done ? expected : scrambled[i])
+            << "kernel " << static_cast<int>(kernel) << " rotation " << int{rotation} << " byte "
+            << i;
+      }
+    }
+  }
+}
 
 TEST(ScramblerTest, DescramblerUndoesIt) {
   const std::vector<std::uint8_t> plain = RandomBytes(5000, 5);
