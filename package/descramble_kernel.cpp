@@ -70,6 +70,24 @@ __attribute__((target("avx2"))) std::size_t DescrambleAvx2(std::uint8_t* data, s
   return done;
 }
 
+bool HasSse2() {
+  return true;
+}
+bool HasAvx2() {
+  return __builtin_cpu_supports("avx2");
+}
+
+#else
+
+bool HasSse2() {
+  return false;
+}
+bool HasAvx2() {
+  return false;
+}
+constexpr auto DescrambleSse2 = DescrambleBytes;
+constexpr auto DescrambleAvx2 = DescrambleBytes;
+
 #endif
 
 }  // namespace
@@ -78,15 +96,10 @@ bool DescrambleKernelAvailable(DescrambleKernel kernel) {
   switch (kernel) {
     case DescrambleKernel::kBytes:
       return true;
-#if defined(__x86_64__)
     case DescrambleKernel::kSse2:
-      return true;
+      return HasSse2();
     case DescrambleKernel::kAvx2:
-      return __builtin_cpu_supports("avx2");
-#else
-    default:
-      return false;
-#endif
+      return HasAvx2();
   }
   return false;
 }
@@ -95,15 +108,14 @@ std::size_t DescrambleBlockWith(DescrambleKernel kernel, std::uint8_t* data, std
                                 unsigned rotation, const KeyTable& keys) {
   rotation &= 7;
   switch (kernel) {
-#if defined(__x86_64__)
     case DescrambleKernel::kSse2:
       return DescrambleSse2(data, size, rotation, keys);
     case DescrambleKernel::kAvx2:
       return DescrambleAvx2(data, size, rotation, keys);
-#endif
-    default:
-      return DescrambleBytes(data, size, rotation, keys);
+    case DescrambleKernel::kBytes:
+      break;
   }
+  return DescrambleBytes(data, size, rotation, keys);
 }
 
 std::size_t DescrambleBlock(std::uint8_t* data, std::size_t size, unsigned rotation,
