@@ -67,10 +67,13 @@ void CommLog::HeaderRecord(const char* header) {
 
 void CommLog::ChunkRecord(const char* header, SecretMask& mask, const std::uint8_t* data,
                           std::uint32_t count) {
+  // The line is made from a copy: the bytes that go on are never masked.
   std::uint8_t shown[kHexLineBytes];
   const std::uint32_t n = data != nullptr ? std::min(count, kHexLineBytes) : 0;
-  std::copy_n(data != nullptr ? data : shown, n, shown);
-  if (data != nullptr) mask.Apply(data, count, shown, n);
+  if (data != nullptr) {
+    std::copy_n(data, n, shown);
+    mask.Apply(data, count, shown, n);
+  }
   HeaderRecord(header);
   WriteHexLocked(shown, n);
 }

@@ -40,9 +40,12 @@ void UnregisterInProcessDevice(const std::string& portName) {
   if (!name) return;
   std::lock_guard lock(RegistryMutex());
   auto it = Registrations().find(name->number);
-  // An open device keeps its peer until closed; only the name goes.
-  if (it != Registrations().end() && !it->second.open) Registrations().erase(it);
-  if (it != Registrations().end() && it->second.open) it->second.peer = nullptr;
+  if (it == Registrations().end()) return;
+  if (it->second.open) {
+    it->second.peer = nullptr;  // an open device keeps its peer until closed
+  } else {
+    Registrations().erase(it);
+  }
 }
 
 std::unique_ptr<InProcessDevice> InProcessDevice::Open(unsigned portNumber, OpenStatus* status) {
