@@ -93,7 +93,7 @@ void CommandLine::OnLine(std::uint64_t now, const std::string& line) {
   }
   if (line == "sum\r\n") {
     const Faults& faults = context_.options().faults;
-    Sums sums = ComputeSums(context_.flash());
+    Sums sums = ComputeSums(context_.mutableFlash());
     if (faults.wrongSumA) ++sums.a;
     if (faults.wrongSumB) ++sums.b;
     report.summed = true;

@@ -24,7 +24,7 @@ class HandsetContext {
 
   virtual const HandsetOptions& options() const = 0;
   virtual HandsetReport& mutableReport() = 0;
-  virtual Flash& flash() = 0;
+  virtual Flash& mutableFlash() = 0;
 
   // Bytes to the host. Dropped while the port is closed or the handset silent.
   virtual void Send(PortKind port, std::vector<std::uint8_t> bytes, SendKind kind) = 0;

@@ -72,7 +72,7 @@ class HandsetModel final : private HandsetContext {
 
   // HandsetContext
   HandsetReport& mutableReport() override { return report_; }
-  Flash& flash() override { return flash_; }
+  Flash& mutableFlash() override { return flash_; }
   void Send(PortKind port, std::vector<std::uint8_t> bytes, SendKind kind) override;
   void Reach(SilencePoint point) override;
   bool silent() const override { return silent_; }

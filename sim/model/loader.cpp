@@ -165,8 +165,12 @@ void Loader::OnHeaderBlock(std::uint64_t now) {
     return;
   }
   const std::string tag = TagOf(header);
-  if (tag == "VER " || tag == "SH  ") {
-    const bool version = tag == "VER ";
+  const char* rawTag = reinterpret_cast<const char*>(header + kTagOffset);
+  // Tags that begin like a command's are taken for a command header, which
+  // must then be exact: a host that gets one wrong is refused, not flashed.
+  const bool version = std::memcmp(rawTag, "VER", 3) == 0;
+  const bool reset = std::memcmp(rawTag, "SH", 2) == 0 && std::memcmp(rawTag, "SHNF", 4) != 0;
+  if (version || reset) {
     const HeaderBytes expected =
         version ? CommandHeader(kVersionTag, kVersionWord) : CommandHeader(kResetTag, kResetWord);
     if (std::memcmp(header, expected.data(), expected.size()) != 0) {
@@ -227,7 +231,7 @@ void Loader::OnDataBlock(std::uint64_t now) {
   image.bytes.insert(image.bytes.end(), data, data + kDataField);
   ++image.blocks;
   ++report.blocks;
-  cursor_->Store(context_.flash(), data);
+  cursor_->Store(context_.mutableFlash(), data);
   ++expected_;
   ++index_;
   blockTimeouts_ = 0;
@@ -261,7 +265,7 @@ void Loader::Answer(std::uint64_t now, std::vector<std::uint8_t> bytes) {
   const std::uint32_t latency = context_.options().timing.blockLatencyMs;
   if (latency == 0) {
     context_.Send(PortKind::kData, std::move(bytes), SendKind::kAnswer);
-    if (state_ == State::kReceiving) blockDue_ = now + context_.options().timing.blockTimeoutMs;
+    AnswerSent(now);
     return;
   }
   pending_ = std::move(bytes);
@@ -300,8 +304,16 @@ void Loader::SendPending(std::uint64_t now) {
   answerDue_ = kNever;
   context_.Send(PortKind::kData, std::move(pending_), SendKind::kAnswer);
   pending_.clear();
-  if (state_ == State::kReceiving) blockDue_ = now + context_.options().timing.blockTimeoutMs;
+  AnswerSent(now);
   DrainHeld(now);
+}
+
+void Loader::AnswerSent(std::uint64_t now) {
+  // Timers count from the loader's last word: the host has something to
+  // answer now.
+  const Timing& timing = context_.options().timing;
+  if (state_ == State::kReceiving) blockDue_ = now + timing.blockTimeoutMs;
+  if (state_ == State::kWaitHeader) pollDue_ = now + timing.nakIntervalMs;
 }
 
 void Loader::DrainHeld(std::uint64_t now) {

@@ -45,6 +45,7 @@ class Loader {
   void Refuse(std::uint64_t now, const char* why);
   void Nak(std::uint64_t now);
   void SendPending(std::uint64_t now);
+  void AnswerSent(std::uint64_t now);
   void DrainHeld(std::uint64_t now);
   void ProgressTick(std::uint64_t now);
   void WaitForHeader(std::uint64_t now);
