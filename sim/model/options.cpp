@@ -6,7 +6,7 @@
 namespace norvane::sim {
 
 Timing Timing::Realistic() {
-  return Timing{.blockLatencyMs = 150,
+  return Timing{.blockLatencyMs = 40,
                 .progressIntervalMs = 1500,
                 .phaseDelayMs = 2000,
                 .nakIntervalMs = 3000,

@@ -73,7 +73,8 @@ struct Timing {
   std::uint32_t rebootDelayMs;       // answer of "reboot loader" (or the reset) to unplugging
   std::uint32_t restartMs;           // ports gone to ports announced again
 
-  // Roughly twenty minutes for a version-up of the default package.
+  // Roughly twenty minutes for a version-up of a package of some 20 MB
+  // (about 20,000 blocks: 40 ms each, and some five minutes of progress).
   static Timing Realistic();
   // As quick as the host's own pauses allow.
   static Timing Fast();
