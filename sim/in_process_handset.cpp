@@ -75,7 +75,9 @@ InProcessHandset::InProcessHandset(HandsetOptions options, platform::VirtualCloc
     std::string error;
     if (!driver_->Prepare(&error)) errors_.push_back(error);
   }
-  WithModel([](HandsetModel& m, std::uint64_t now) { m.PowerUp(now); });
+  model_.PowerUp(clock_.Now());
+  Perform(model_.TakeOutput());
+  nextDue_.store(model_.NextDue());
   clock_.AddTimedSource(this);
 }
 
@@ -99,13 +101,19 @@ InProcessHandset::~InProcessHandset() {
 template <typename F>
 void InProcessHandset::WithModel(F&& f) {
   std::lock_guard lock(mutex_);
-  f(model_, clock_.Now());
+  const std::uint64_t now = clock_.Now();
+  ++hostCalls_;
+  f(model_, now);
   Perform(model_.TakeOutput());
-  nextDue_.store(model_.NextDue());
+  --hostCalls_;
+  nextDue_.store(deferred_.empty() ? model_.NextDue() : now);
 }
 
 void InProcessHandset::Fire(std::uint64_t now) {
   std::lock_guard lock(mutex_);
+  std::vector<HandsetOutput> deferred;
+  deferred.swap(deferred_);
+  Perform(std::move(deferred));
   model_.Advance(now);
   Perform(model_.TakeOutput());
   nextDue_.store(model_.NextDue());
@@ -117,6 +125,11 @@ InProcessHandset::Port* InProcessHandset::Current(PortKind port) const {
 
 void InProcessHandset::Perform(std::vector<HandsetOutput> outputs) {
   for (HandsetOutput& out : outputs) {
+    // Once one output waits, the later ones wait behind it, in order.
+    if ((hostCalls_ > 0 && out.kind != HandsetOutput::Kind::kSend) || !deferred_.empty()) {
+      deferred_.push_back(std::move(out));
+      continue;
+    }
     std::string error;
     switch (out.kind) {
       case HandsetOutput::Kind::kSend:

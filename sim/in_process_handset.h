@@ -56,6 +56,7 @@ class InProcessHandset final : public platform::TimedSource {
  private:
   class Port;
 
+  // Runs `f` on the model from a call of the host (open, write, close).
   template <typename F>
   void WithModel(F&& f);
   void Perform(std::vector<HandsetOutput> outputs);
@@ -71,6 +72,10 @@ class InProcessHandset final : public platform::TimedSource {
   std::vector<std::unique_ptr<Port>> ports_;
   Port* current_[2] = {nullptr, nullptr};
   std::vector<std::string> errors_;
+  // Inside a call of the host, ports are announced and withdrawn only on the
+  // next Fire: the device layer may hold its own locks around the call.
+  int hostCalls_ = 0;
+  std::vector<HandsetOutput> deferred_;
   std::atomic<std::uint64_t> nextDue_{kNever};
 };
 

@@ -60,6 +60,7 @@ std::string ReportJson(const HandsetReport& report, const ReportSetting& setting
   std::string out = "{\n";
   out += "  \"outcome\": " + JsonString(OutcomeName(report.outcome)) + ",\n";
   out += "  \"ended_by\": " + JsonString(setting.endedBy) + ",\n";
+  out += "  \"version_text\": " + JsonString(setting.versionText) + ",\n";
   out += "  \"images\": [";
   for (std::size_t i = 0; i < report.images.size(); ++i) {
     const ReceivedImage& image = report.images[i];

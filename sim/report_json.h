@@ -11,6 +11,7 @@ namespace norvane::sim {
 struct ReportSetting {
   const PackageReference* package = nullptr;  // compared byte for byte when given
   std::string endedBy;                        // why the simulator stopped
+  std::string versionText;                    // what the handset answers to "VER"
 };
 
 std::string ReportJson(const HandsetReport& report, const ReportSetting& setting);

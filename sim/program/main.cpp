@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   handset.Stop();
 
   if (!options.report.empty()) {
-    ReportSetting setting{&*package, endedBy};
+    ReportSetting setting{&*package, endedBy, options.handset.versionText};
     if (!WriteText(options.report, ReportJson(handset.report(), setting), &error)) {
       return Fail(error);
     }

@@ -107,6 +107,26 @@ TEST_F(InProcessHandsetTest, TheRebootHangsUpTheHostAndRegistersThePortsAgain) {
   EXPECT_NE(answer.find(kDefaultVersionText), std::string::npos) << answer;
 }
 
+TEST_F(InProcessHandsetTest, PullsTheCableOutsideTheHostsWrite) {
+  HandsetOptions options;
+  options.faults.hangupAt = {1, 1};
+  InProcessHandset handset(options, clock, table);
+  FakeHost modem, data;
+  ASSERT_TRUE(table.peers.at("COM6")->OnHostOpen(modem));
+  Write("COM6", "AT" + std::string(settings::kAccessCode, settings::kAccessCodeLength) + "\r\n");
+  Write("COM6", "reboot loader\r\n");
+  clock.Advance(10000);
+  ASSERT_TRUE(table.peers.at("COM5")->OnHostOpen(data));
+  Bytes header = MakeImage("ARM1", 0, 0);
+  Write("COM5", BlockFrame(1, header.data(), 128));
+  EXPECT_FALSE(data.hungUp) << "not from inside the device's write";
+  EXPECT_EQ(table.peers.count("COM5"), 1u);
+  clock.Advance(0);
+  EXPECT_TRUE(data.hungUp);
+  EXPECT_TRUE(table.peers.empty());
+  EXPECT_EQ(handset.report().outcome, Outcome::kUnplugged);
+}
+
 TEST_F(InProcessHandsetTest, RefusesToOpenAnUnopenablePort) {
   HandsetOptions options;
   options.faults.unopenable = PortKind::kModem;

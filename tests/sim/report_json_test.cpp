@@ -22,7 +22,7 @@ TEST(ReportJsonTest, ComparesEachImageWithThePackageByteForByte) {
   report.phases = {"power-up in rewrite mode", "say \"hi\""};
   PackageReference package;
   package.images = {ReferenceImage{{}, {1, 2, 3}}, ReferenceImage{{}, {4, 6}}};
-  const std::string json = ReportJson(report, ReportSetting{&package, "finalized"});
+  const std::string json = ReportJson(report, ReportSetting{&package, "finalized", "v"});
   EXPECT_TRUE(Has(json, "\"outcome\": \"finalized\"")) << json;
   const std::uint8_t first[] = {1, 2, 3};
   EXPECT_TRUE(Has(json, "\"length\": 3, \"sha256\": \"" + Sha256Hex(first, 3) +
@@ -44,9 +44,9 @@ TEST(ReportJsonTest, AnIncompleteImageNeverMatches) {
   PackageReference package;
   package.images = {ReferenceImage{{}, {1}}};
   EXPECT_TRUE(
-      Has(ReportJson(report, ReportSetting{&package, "SIGINT"}), "\"matches_package\": false"));
+      Has(ReportJson(report, ReportSetting{&package, "SIGINT", ""}), "\"matches_package\": false"));
   EXPECT_TRUE(
-      Has(ReportJson(report, ReportSetting{nullptr, "SIGINT"}), "\"matches_package\": null"));
+      Has(ReportJson(report, ReportSetting{nullptr, "SIGINT", ""}), "\"matches_package\": null"));
 }
 
 TEST(ReportJsonTest, EscapesWhatIsNotPrintable) {
