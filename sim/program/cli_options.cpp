@@ -163,23 +163,27 @@ std::optional<BlockRef> ParseBlockRef(const std::string& text) {
 std::string UsageText() {
   std::string text =
       "Usage: hv82tl-sim [OPTION]...\n"
-      "The simulated HV82TL handset: its loader and its command line on one pty per port,\n"
-      "announced in the machine prefix ($NORVANE_PREFIX, else ~/.norvane) as the handset's\n"
-      "USB driver announces them. Serves until the version-up has finished or until\n"
-      "SIGINT/SIGTERM; the real clock runs NORVANE_TIME_SCALE times faster when set.\n"
+      "The simulated HV82TL handset: its loader and its command line on one pty per\n"
+      "port, announced in the machine prefix ($NORVANE_PREFIX, else ~/.norvane) as the\n"
+      "handset's USB driver announces them. Serves until the version-up has finished\n"
+      "or until SIGINT/SIGTERM; the real clock runs NORVANE_TIME_SCALE times faster\n"
+      "when set.\n"
       "\n"
       "  --package FILE          the scrambled package to compare what arrives with\n"
       "                          (default: the package the build embeds, if any)\n"
       "  --report FILE           write a JSON report at exit\n"
-      "  --ready-file FILE       write FILE once the ports are registered\n"
+      "  --ready-file FILE       write FILE once the handset is up and its ports are\n"
+      "                          registered (a late data port comes later)\n"
       "  --exit-after-finalize   end when the version-up has been finalised (default)\n"
       "  --no-exit-after-finalize\n"
       "  --version older|same|newer\n"
-      "                          the handset's version against the package's (default older)\n"
+      "                          the handset's version against the package's\n"
+      "                          (default older)\n"
       "  --other-model           a version text of another model\n"
       "  --version-text TEXT     the handset's version text, as it is\n"
-      "  --timing realistic|fast about twenty minutes for a version-up, or quick (default\n"
-      "                          realistic)\n"
+      "  --timing realistic|fast\n"
+      "                          about twenty minutes for a version-up, or quick\n"
+      "                          (default realistic)\n"
       "  --block-latency MS      time to answer each good block\n"
       "  --progress-interval MS  time between two progress bytes\n"
       "  --data-port N           the data port's number (default 5: COM5)\n"
@@ -187,14 +191,29 @@ std::string UsageText() {
       "  --help                  this text\n"
       "\n"
       "Faults (each also as --fault NAME[=VALUE]):\n";
+  constexpr std::size_t kIndent = 26, kWidth = 80;
   for (const auto& [name, fault] : FaultTable()) {
-    std::string left = "  --" + name + (fault.takesValue ? std::string(" ") + fault.valueName : "");
-    if (left.size() < 26) {
-      left.resize(26, ' ');
-    } else {
-      left += "\n" + std::string(26, ' ');
+    std::string line = "  --" + name + (fault.takesValue ? std::string(" ") + fault.valueName : "");
+    if (line.size() + 2 > kIndent) {
+      text += line + "\n";
+      line.clear();
     }
-    text += left + fault.help + "\n";
+    line.resize(kIndent, ' ');
+    // Words of the help, wrapped at the text's width.
+    std::size_t at = 0;
+    const std::string help = fault.help;
+    while (at < help.size()) {
+      std::size_t end = help.find(' ', at);
+      if (end == std::string::npos) end = help.size();
+      const std::string word = help.substr(at, end - at);
+      if (line.size() > kIndent && line.size() + 1 + word.size() > kWidth) {
+        text += line + "\n";
+        line = std::string(kIndent, ' ');
+      }
+      line += (line.size() > kIndent ? " " : "") + word;
+      at = end + 1;
+    }
+    text += line + "\n";
   }
   text +=
       "\n"

@@ -263,6 +263,29 @@ TEST_F(Hv82tlSimTest, AClientGetsTheNakAndTheVersionAnswerOnTheRegisteredPorts) 
   EXPECT_NE(::access((prefix() + "/dosdevices/com5").c_str(), F_OK), 0);
 }
 
+TEST_F(Hv82tlSimTest, EndsByItselfOnceFinalisedAndTheHostLetsGo) {
+  Start({});
+  ASSERT_FALSE(WaitForDevice(kFullModemKey).empty());
+  {
+    Port modem(Device(kFullModemKey));
+    ASSERT_TRUE(modem.ok());
+    modem.Write(
+        ToBytes("AT" + std::string(settings::kAccessCode, settings::kAccessCodeLength) + "\r\n"));
+    modem.Write(ToBytes("downloadfinalize\r\n"));
+    const Bytes answer = modem.ReadUntil("\r\n>", 5000);
+    EXPECT_NE(std::string(answer.begin(), answer.end()).find("\r\n>"), std::string::npos);
+  }
+  int status = -1;
+  for (int i = 0; i < 500 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i) Pause(20);
+  ASSERT_TRUE(WIFEXITED(status)) << "hv82tl-sim still runs";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  pid_ = -1;
+  const std::string report = ReadText(this->report());
+  EXPECT_NE(report.find("\"outcome\": \"finalized\""), std::string::npos) << report;
+  EXPECT_NE(report.find("\"ended_by\": \"finalized\""), std::string::npos) << report;
+  EXPECT_TRUE(Device(kFullModemKey).empty()) << "ports unregistered at exit";
+}
+
 TEST_F(Hv82tlSimTest, APortThatCannotBeOpenedIsStillAnnounced) {
   Start({"--unopenable", "data"});
   const std::string device = Device(kFullDataKey);

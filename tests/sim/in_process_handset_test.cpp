@@ -49,6 +49,8 @@ class InProcessHandsetTest : public testing::Test {
   platform::VirtualClock clock;
   FakeTable table;
   TempDir dir;
+  // The host ends outlive the handset, as the serial ports that hold them do.
+  FakeHost data, modem, other;
 };
 
 TEST_F(InProcessHandsetTest, RegistersItsPortsAndNamesThemInTheRegistry) {
@@ -65,13 +67,11 @@ TEST_F(InProcessHandsetTest, RegistersItsPortsAndNamesThemInTheRegistry) {
 
 TEST_F(InProcessHandsetTest, AnswersThroughTheHostChannelAsTimeMoves) {
   InProcessHandset handset(HandsetOptions{}, clock, table);
-  FakeHost data;
   ASSERT_TRUE(table.peers.at("COM5")->OnHostOpen(data));
   EXPECT_TRUE(data.Take().empty()) << "the NAK comes when time moves, not inside the open";
   clock.Advance(1);
   EXPECT_EQ(data.Take(), Bytes{0x15});
-  FakeHost second;
-  EXPECT_FALSE(table.peers.at("COM5")->OnHostOpen(second)) << "one handle at a time";
+  EXPECT_FALSE(table.peers.at("COM5")->OnHostOpen(other)) << "one handle at a time";
   Write("COM5", BlockFrame(1, CommandHeaderBytes("SH", "RST")));
   clock.Advance(100);
   EXPECT_TRUE(data.Take().empty());
@@ -82,7 +82,6 @@ TEST_F(InProcessHandsetTest, AnswersThroughTheHostChannelAsTimeMoves) {
 
 TEST_F(InProcessHandsetTest, TheRebootHangsUpTheHostAndRegistersThePortsAgain) {
   InProcessHandset handset(HandsetOptions{}, clock, table, dir.path());
-  FakeHost modem;
   platform::InProcessPeer* before = table.peers.at("COM6");
   ASSERT_TRUE(before->OnHostOpen(modem));
   Write("COM6", "AT" + std::string(settings::kAccessCode, settings::kAccessCodeLength) + "\r\n");
@@ -100,7 +99,6 @@ TEST_F(InProcessHandsetTest, TheRebootHangsUpTheHostAndRegistersThePortsAgain) {
   EXPECT_EQ(table.registrations["COM5"], 2);
   EXPECT_EQ(table.registrations["COM6"], 2);
   EXPECT_TRUE(handset.inLoader());
-  FakeHost data;
   ASSERT_TRUE(table.peers.at("COM5")->OnHostOpen(data));
   Write("COM5", BlockFrame(1, CommandHeaderBytes("VER", "Complete")));
   const std::string answer = CleanAnswer(data.Take());
@@ -111,7 +109,6 @@ TEST_F(InProcessHandsetTest, PullsTheCableOutsideTheHostsWrite) {
   HandsetOptions options;
   options.faults.hangupAt = {1, 1};
   InProcessHandset handset(options, clock, table);
-  FakeHost modem, data;
   ASSERT_TRUE(table.peers.at("COM6")->OnHostOpen(modem));
   Write("COM6", "AT" + std::string(settings::kAccessCode, settings::kAccessCodeLength) + "\r\n");
   Write("COM6", "reboot loader\r\n");
@@ -131,9 +128,8 @@ TEST_F(InProcessHandsetTest, RefusesToOpenAnUnopenablePort) {
   HandsetOptions options;
   options.faults.unopenable = PortKind::kModem;
   InProcessHandset handset(options, clock, table);
-  FakeHost host;
-  EXPECT_FALSE(table.peers.at("COM6")->OnHostOpen(host));
-  EXPECT_TRUE(table.peers.at("COM5")->OnHostOpen(host));
+  EXPECT_FALSE(table.peers.at("COM6")->OnHostOpen(modem));
+  EXPECT_TRUE(table.peers.at("COM5")->OnHostOpen(data));
 }
 
 TEST_F(InProcessHandsetTest, UnregistersItsPortsWhenDestroyed) {
