@@ -268,6 +268,10 @@ void Loader::Answer(std::uint64_t now, std::vector<std::uint8_t> bytes) {
     AnswerSent(now);
     return;
   }
+  if (answerPending()) {  // one answer after another: both go out in order
+    pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+    return;
+  }
   pending_ = std::move(bytes);
   answerDue_ = now + latency;
 }
@@ -360,7 +364,7 @@ std::uint64_t Loader::NextDue() const {
   if (open_ && state_ == State::kWaitHeader && !assembler_.InFrame() && !answerPending()) {
     due = std::min(due, pollDue_);
   }
-  if (open_ && state_ == State::kReceiving) due = std::min(due, blockDue_);
+  if (open_ && state_ == State::kReceiving && !answerPending()) due = std::min(due, blockDue_);
   return due;
 }
 
@@ -384,7 +388,7 @@ void Loader::Advance(std::uint64_t now) {
     ++context_.mutableReport().nakPolls;
     context_.Send(PortKind::kData, {kNak}, SendKind::kAnswer);
   }
-  if (state_ == State::kReceiving && blockDue_ <= now) {
+  if (state_ == State::kReceiving && blockDue_ <= now && !answerPending()) {
     if (++blockTimeouts_ >= kBlockTimeoutLimit) {
       AbandonTransfer("gave the transfer up: no block came");
       WaitForHeader(now);
