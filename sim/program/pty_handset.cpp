@@ -1,10 +1,10 @@
 #include "sim/program/pty_handset.h"
 
 #include <poll.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -91,14 +91,19 @@ bool PtyHandset::Pass(int maxWaitMs, std::string* error) {
                          static_cast<short>(POLLIN | (ptys_[slot]->pending() ? POLLOUT : 0)), 0});
     kinds.push_back(port);
   }
-  int wait = maxWaitMs;
+  // Clock ticks run `scale_` times faster than real time; a fast clock needs
+  // waits finer than a millisecond.
+  double waitMs = maxWaitMs;
   const std::uint64_t due = model_.NextDue();
   if (due != kNever) {
     const double ticks = due > now ? static_cast<double>(due - now) : 0.0;
-    wait = static_cast<int>(std::min<double>(std::ceil(ticks / scale_), wait));
+    waitMs = std::min(waitMs, ticks / scale_);
   }
-  if (::poll(fds.data(), fds.size(), wait) < 0 && errno != EINTR) {
-    *error = std::string("poll: ") + std::strerror(errno);
+  const auto waitNs = static_cast<long long>(waitMs * 1e6);
+  const timespec timeout{static_cast<time_t>(waitNs / 1000000000),
+                         static_cast<long>(waitNs % 1000000000)};
+  if (::ppoll(fds.data(), fds.size(), &timeout, nullptr) < 0 && errno != EINTR) {
+    *error = std::string("ppoll: ") + std::strerror(errno);
     return false;
   }
   now = clock_.Now();
