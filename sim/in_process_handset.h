@@ -35,6 +35,8 @@ DeviceTable& PlatformDeviceTable();
 class InProcessHandset final : public platform::TimedSource {
  public:
   // Powers the handset up at once. `prefix` empty: no registry is written.
+  // The host must have closed the ports it opened before the handset goes:
+  // a device still open calls its peer when it closes.
   InProcessHandset(HandsetOptions options, platform::VirtualClock& clock, DeviceTable& devices,
                    std::string prefix = {});
   ~InProcessHandset() override;
