@@ -3,6 +3,8 @@
 // waits rather than spins when there is nothing to do.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 #include "app/messages.h"
@@ -73,6 +75,7 @@ struct SilenceCase {
   const char* name;
   std::uint64_t lastByteAt;  // ms after the start; 0: no byte at all
   std::uint64_t endsAt;
+  friend std::ostream& operator<<(std::ostream& os, const SilenceCase& c) { return os << c.name; }
 };
 
 class ResponseTimerTest : public WaitLoopTest, public ::testing::WithParamInterface<SilenceCase> {};

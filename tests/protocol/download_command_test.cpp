@@ -10,6 +10,7 @@ namespace {
 
 using namespace norvane::protocol;
 using norvane::testing::Bytes;
+using norvane::testing::kWriteMs;
 using norvane::testing::ToBytes;
 using Frame = norvane::testing::ScriptedPeer::Frame;
 
@@ -67,7 +68,7 @@ TEST_F(DownLoadCommandTest, AnswerWithoutTheExpectedTextTimesOutKeepingIt) {
   std::string answer;
   const std::string expected = ">>>";
   EXPECT_EQ(command.Execute("VER", false, &answer, &expected), RESULT_TIMEOUT);
-  EXPECT_EQ(Now() - start, 10u + 30000u);
+  EXPECT_EQ(Now() - start, 10u + kWriteMs + 30000u);
   EXPECT_EQ(answer, "partial>>");
 }
 

@@ -3,6 +3,8 @@
 // the progress arithmetic.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <numeric>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ struct FrameCase {
   const char* name;
   std::uint8_t number;
   std::uint32_t length;
+  friend std::ostream& operator<<(std::ostream& os, const FrameCase& c) { return os << c.name; }
 };
 
 class BlockFrameTest : public ::testing::TestWithParam<FrameCase> {};
@@ -88,6 +91,7 @@ struct HeaderCase {
   bool reset;
   const char* tagField;
   const char* command;
+  friend std::ostream& operator<<(std::ostream& os, const HeaderCase& c) { return os << c.name; }
 };
 
 class CommandHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
@@ -134,7 +138,9 @@ TEST(AnswerCleaning, ControlBytesDroppedNulReadsAsSpace) {
   for (const Case& c : cases) {
     char out = 0;
     EXPECT_EQ(CleanAnswerByte(c.in, &out), c.stored) << int(c.in);
-    if (c.stored) EXPECT_EQ(out, c.out) << int(c.in);
+    if (c.stored) {
+      EXPECT_EQ(out, c.out) << int(c.in);
+    }
   }
 }
 

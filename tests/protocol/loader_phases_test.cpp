@@ -2,6 +2,8 @@
 // phase is over, and the 60-second response period.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 #include "protocol/ffs_write.h"
@@ -24,6 +26,7 @@ struct PhaseCase {
   bool oneChunk;  // all at once, else one a second
   std::vector<std::uint32_t> progress;
   ResultCode result;
+  friend std::ostream& operator<<(std::ostream& os, const PhaseCase& c) { return os << c.name; }
 };
 
 class LoaderPhaseTest : public norvane::testing::LinkFixture,

@@ -34,11 +34,11 @@ double CpuSeconds() {
 }
 
 TEST(SilentHandset, DISABLED_ThirtySecondsOfSilenceOnTheRealClock) {
-  testing::TempPrefix prefix;
+  norvane::testing::TempPrefix prefix;
   platform::ScopedClock clock(std::make_shared<platform::RealClock>(1.0));
   SilentPeer peer;
   platform::RegisterInProcessDevice("COM7", &peer);
-  testing::RecordingWindow window;
+  norvane::testing::RecordingWindow window;
   link::CommLink link;
   ASSERT_EQ(link.Open(7, 9600), protocol::RESULT_OK);
 

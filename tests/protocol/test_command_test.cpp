@@ -9,6 +9,7 @@ namespace {
 
 using namespace norvane::protocol;
 using norvane::testing::Bytes;
+using norvane::testing::kWriteMs;
 using norvane::testing::ToBytes;
 
 class TestCommandTest : public norvane::testing::LinkFixture {};
@@ -17,7 +18,7 @@ TEST_F(TestCommandTest, WithoutAnswerFinishedOnceSent) {
   const std::uint64_t start = Now();
   TestCommand command(window_.hwnd(), link_);
   EXPECT_EQ(command.Execute("hello\r\n", nullptr, nullptr), RESULT_OK);
-  EXPECT_EQ(Now(), start);
+  EXPECT_EQ(Now() - start, kWriteMs);
   EXPECT_EQ(peer_.text(), "hello\r\n");
 }
 
@@ -58,7 +59,7 @@ TEST_F(TestCommandTest, AnswerWithoutExpectedEndsByTimeOutKeepingTheBytes) {
   TestCommand command(window_.hwnd(), link_);
   std::string answer;
   EXPECT_EQ(command.Execute("x\r\n", &answer, nullptr), RESULT_TIMEOUT);
-  EXPECT_EQ(Now() - start, 40000u);
+  EXPECT_EQ(Now() - start, 10000u + 30000u);
   EXPECT_EQ(answer, "early late");
 }
 

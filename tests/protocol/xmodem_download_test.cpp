@@ -2,6 +2,8 @@
 // CAN, the gap skip, the end byte and the progress reports.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 #include <vector>
 
@@ -13,6 +15,7 @@ namespace {
 
 using namespace norvane::protocol;
 using norvane::testing::Bytes;
+using norvane::testing::kWriteMs;
 using Frame = norvane::testing::ScriptedPeer::Frame;
 
 constexpr std::uint8_t NAK = 0x15, ACK = 0x06, CAN = 0x18;
@@ -76,7 +79,7 @@ TEST_F(XModemTest, EndByteFollowsTheLastBlockAtOnceOrAfterThePause) {
     AckAll();
     EXPECT_EQ(Download(Image(128 + 2 * 1024), pause), RESULT_OK);
     ASSERT_EQ(peer_.endBytes().size(), endsBefore + 1);
-    EXPECT_EQ(peer_.endBytes().back() - peer_.frames().back().time, pause ? 6000u : 0u);
+    EXPECT_EQ(peer_.endBytes().back() - peer_.frames().back().time, kWriteMs + (pause ? 6000 : 0));
     EXPECT_EQ(peer_.frames().size(), framesBefore + 3);
   }
 }
@@ -120,6 +123,7 @@ struct NakCase {
   std::vector<int> naksPerBlock;  // for the header, block 2, block 3 ...
   ResultCode result;
   std::size_t frames;
+  friend std::ostream& operator<<(std::ostream& os, const NakCase& c) { return os << c.name; }
 };
 
 class NakLimitTest : public XModemTest, public ::testing::WithParamInterface<NakCase> {};
@@ -161,7 +165,8 @@ TEST_F(XModemTest, SilenceInTheMiddleOfATransferTimesOut) {
   Answer([](std::size_t index) { return index < 3 ? Bytes{ACK} : Bytes{}; });
   EXPECT_EQ(Download(Image(128 + 6 * 1024)), RESULT_TIMEOUT);
   EXPECT_EQ(peer_.frames().size(), 4u);
-  EXPECT_EQ(Now() - start, 10u + 30000u);
+  // The last ACK came once block 3 had been written.
+  EXPECT_EQ(Now() - start, 10u + 3 * kWriteMs + 30000u);
 }
 
 TEST_F(XModemTest, NoFirstNakTimesOutWithNothingSent) {
@@ -197,6 +202,7 @@ struct GapCase {
   bool noGapSkip;
   std::uint32_t addressBase;
   std::size_t frames;  // of an image with 5 data blocks
+  friend std::ostream& operator<<(std::ostream& os, const GapCase& c) { return os << c.name; }
 };
 
 class GapSkipTest : public XModemTest, public ::testing::WithParamInterface<GapCase> {};
@@ -232,6 +238,9 @@ TEST_F(XModemTest, NakOnTheBlockThatTriggeredTheSkipRepeatsItAndSkipsAgain) {
 struct ShortImageCase {
   const char* name;
   std::size_t size;
+  friend std::ostream& operator<<(std::ostream& os, const ShortImageCase& c) {
+    return os << c.name;
+  }
 };
 
 class ShortImageTest : public XModemTest, public ::testing::WithParamInterface<ShortImageCase> {};

@@ -15,6 +15,10 @@
 
 namespace norvane::testing {
 
+// Every write to the port pauses 10 ms after it, so each send costs that
+// much time.
+inline constexpr std::uint64_t kWriteMs = 10;
+
 class LinkFixture : public ::testing::Test {
  protected:
   static constexpr std::uint32_t kPort = 5;
