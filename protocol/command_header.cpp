@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "package/image_id.h"
+#include "package/image_header.h"
 
 namespace norvane::protocol {
 namespace {
