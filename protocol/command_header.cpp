@@ -27,7 +27,7 @@ void PutZeroWord(CommandHeader& header, std::size_t offset) {
 CommandHeader BuildCommandHeader(std::string_view tag, bool reset) {
   CommandHeader header;
   header.fill(' ');
-  Put(header, 0, package::IMAGE_ID_TEXT);
+  Put(header, 0, std::string_view(package::IMAGE_ID_TEXT, package::kImageIdLength));
   Put(header, kVersionOffset, kCommandVersion);
   Put(header, kTagOffset, tag.substr(0, kTagSize));
   Put(header, kStartAddressOffset, "SADR");
