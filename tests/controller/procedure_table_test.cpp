@@ -124,9 +124,6 @@ const Phases kFullVersionUp = Concat({Searches(1), kArmDownload, {7, 8, 14}, Sea
 int Count(const std::vector<std::string>& list, const std::string& item) {
   return static_cast<int>(std::count(list.begin(), list.end(), item));
 }
-bool HasPhase(const Seen& s, const std::string& phase) {
-  return Count(s.report.phases, phase) > 0;
-}
 std::string MaskedShipment() {
   return std::string(settings::kShipmentCodeLength, '*') + "shipment kelv noclear\r\n";
 }
@@ -163,9 +160,6 @@ void CheckVersionUpArrived(const Seen& s, ControllerWorld& w) {
   EXPECT_EQ(s.report.outcome, sim::Outcome::kFinalized);
 }
 
-std::function<void(const Seen&, ControllerWorld&)> Elapsed(std::uint64_t (*expected)()) {
-  return [expected](const Seen& s, ControllerWorld&) { EXPECT_EQ(s.elapsed, expected()); };
-}
 std::function<void(const Seen&, ControllerWorld&)> ElapsedMs(std::uint64_t expected) {
   return [expected](const Seen& s, ControllerWorld&) { EXPECT_EQ(s.elapsed, expected); };
 }
