@@ -244,10 +244,11 @@ BOOL CPropertySheet::ChangePage(int index, int direction) {
   if (old != nullptr && !old->OnKillActive()) return FALSE;
 
   // A page that refuses activation is skipped in the direction of travel;
-  // with nowhere left to go the old page comes back.
+  // with nowhere left to go, or a page whose window cannot be made, the old
+  // page comes back.
   for (int i = index; i >= 0 && i < GetPageCount(); i += direction) {
     CPropertyPage* page = pages_[i];
-    if (page->m_hWnd == nullptr && !page->CreatePage(m_hWnd)) continue;
+    if (page->m_hWnd == nullptr && !page->CreatePage(m_hWnd)) break;
     if (old != nullptr) old->ShowWindow(SW_HIDE);
     active_ = i;
     page->ShowWindow(SW_SHOW);
@@ -441,11 +442,14 @@ void CPropertySheet::MoveFocus(bool backwards) {
 }
 
 void CPropertySheet::FocusFirstTabStop() {
+  // The page's first tab stop; without one nothing has the focus and Enter
+  // goes to the default button.
   const std::vector<HWND> stops = TabStops();
-  if (stops.empty()) {
-    platform::SetFocus(nullptr);
-  } else {
+  CPropertyPage* page = GetActivePage();
+  if (!stops.empty() && page != nullptr && platform::GetParent(stops.front()) == page->m_hWnd) {
     FocusControl(stops.front());
+  } else {
+    platform::SetFocus(nullptr);
   }
 }
 
