@@ -343,6 +343,22 @@ TEST_F(SheetTest, TheLockLeavesNoWayToCancelAndGreysTheCloseItem) {
   EXPECT_THAT(ui_.Failures(), IsEmpty());
 }
 
+TEST_F(SheetTest, AGreyedCloseItemRefusesTheSystemsCloseButNotTheCancelButton) {
+  ui_.OnPage(0,
+             [this](HeadlessFrontEnd&) {
+               sheet_.GetSystemMenu(FALSE)->EnableMenuItem(SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+             })
+      .Step("close item", Always, [](HeadlessFrontEnd& u) { u.ChooseSystemMenu(SC_CLOSE); })
+      .Step("Alt+F4", Always, [](HeadlessFrontEnd& u) { u.PressKey(VK_F4, KEY_ALT); })
+      .Step("still open", Always, [this](HeadlessFrontEnd& u) {
+        EXPECT_EQ(sheet_.closes, 0);
+        EXPECT_THAT(a_.log, Not(Contains("query-cancel")));
+        u.PressCancel();
+      });
+  EXPECT_EQ(sheet_.DoModal(), IDCANCEL);
+  EXPECT_THAT(ui_.Failures(), IsEmpty());
+}
+
 TEST_F(SheetTest, TheSystemMenuIsReadAndChangedByCommandOrPosition) {
   ui_.OnPage(0, [this](HeadlessFrontEnd& u) {
     HMENU menu = GetSystemMenu(u.Sheet(), FALSE);
