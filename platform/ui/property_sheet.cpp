@@ -25,12 +25,6 @@ constexpr SheetButton kButtons[] = {
     {IDCANCEL, "キャンセル"},   {IDHELP, "ヘルプ"},
 };
 
-RECT Pixels(const RECT& u) {
-  return RECT{DialogUnitsToPixelsX(u.left), DialogUnitsToPixelsY(u.top),
-              DialogUnitsToPixelsX(u.left) + DialogUnitsToPixelsX(u.right - u.left),
-              DialogUnitsToPixelsY(u.top) + DialogUnitsToPixelsY(u.bottom - u.top)};
-}
-
 bool IsPushButton(HWND hwnd) {
   if (GetWindowClass(hwnd) != WindowClass::Button) return false;
   const DWORD type = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & BS_TYPEMASK;
@@ -170,7 +164,7 @@ BOOL CPropertySheet::CreateSheetWindow() {
   spec.text = m_psh.pszCaption != nullptr ? m_psh.pszCaption : "";
   spec.style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK;
   spec.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  spec.rect = Pixels(units);
+  spec.rect = DialogRectToPixels(units);
   spec.dialogRect = units;
   if (!CreateFrameworkWindow(spec)) return FALSE;
   CreateButtons(pageUnits);
@@ -205,9 +199,9 @@ void CPropertySheet::CreateButtons(const RECT& pageUnits) {
     spec.text = b.text;
     spec.style = style | WS_CHILD;
     spec.id = b.id;
-    spec.rect = Pixels(placed[i]);
+    spec.rect = DialogRectToPixels(placed[i]);
     spec.dialogRect = placed[i];
-    CWnd* button = AdoptChild(detail::MakeControl(ControlKind::Button, spec.style));
+    CWnd* button = AdoptChild(detail::MakeControl(ControlKind::Button));
     button->CreateFrameworkWindow(spec);
   }
 }
