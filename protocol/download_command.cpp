@@ -41,8 +41,8 @@ ResultCode DownLoadCommand::Execute(std::string_view tag, bool reset, std::strin
 bool DownLoadCommand::ReceiveStep() {
   std::uint8_t byte = 0;
   while (TakeByte(&byte)) {
-    CommunicationProtocol::ReceiveStep();
     if (state_ == kWaitingForNak) {
+      CommunicationProtocol::ReceiveStep();
       if (byte != kNak) continue;
       ClearReceive();
       SendBlock(header_->data(), 1, headerLength_);
@@ -52,8 +52,14 @@ bool DownLoadCommand::ReceiveStep() {
       }
       state_ = kCollecting;
     } else if (state_ == kCollecting) {
+      // Only the answer keeps the exchange alive: a loader that goes on
+      // asking for block 1 with NAK has not taken the header and never will
+      // answer, so its control bytes must not hold the time-out off forever.
       char stored = 0;
-      if (CleanAnswerByte(byte, &stored)) answer_->push_back(stored);
+      if (CleanAnswerByte(byte, &stored)) {
+        CommunicationProtocol::ReceiveStep();
+        answer_->push_back(stored);
+      }
       if (expected_ != nullptr && search_.Found(*answer_, *expected_)) {
         state_ = kFinished;
         return false;

@@ -72,4 +72,19 @@ TEST_F(DownLoadCommandTest, AnswerWithoutTheExpectedTextTimesOutKeepingIt) {
   EXPECT_EQ(answer, "partial>>");
 }
 
+TEST_F(DownLoadCommandTest, ALoaderThatGoesOnAskingForBlockOneIsNoAnswer) {
+  // The header was lost on the way: the loader asks for block 1 again every
+  // second; the exchange ends 30 s after the last answer byte all the same.
+  const std::uint64_t start = Now();
+  peer_.SendAt(start + 10, {NAK});
+  peer_.onFrame = [](const Frame&, std::size_t) { return ToBytes("HV82"); };
+  for (std::uint64_t t = 1000; t <= 120000; t += 1000) peer_.SendAt(start + 10 + t, {NAK, ACK});
+  DownLoadCommand command(window_.hwnd(), link_);
+  std::string answer;
+  const std::string expected = ">>>";
+  EXPECT_EQ(command.Execute("VER", false, &answer, &expected), RESULT_TIMEOUT);
+  EXPECT_EQ(Now() - start, 10u + kWriteMs + 30000u);
+  EXPECT_EQ(answer, "HV82");
+}
+
 }  // namespace
