@@ -1,0 +1,120 @@
+#include "platform/ui/bmp.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace norvane::platform {
+namespace {
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kInfoHeaderSize = 40;
+
+std::uint32_t U32(std::span<const BYTE> d, std::size_t at) {
+  return static_cast<std::uint32_t>(d[at]) | (static_cast<std::uint32_t>(d[at + 1]) << 8) |
+         (static_cast<std::uint32_t>(d[at + 2]) << 16) |
+         (static_cast<std::uint32_t>(d[at + 3]) << 24);
+}
+std::uint16_t U16(std::span<const BYTE> d, std::size_t at) {
+  return static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8));
+}
+
+void Put32(std::vector<BYTE>* out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out->push_back(static_cast<BYTE>(v >> (8 * i)));
+}
+void Put16(std::vector<BYTE>* out, std::uint16_t v) {
+  out->push_back(static_cast<BYTE>(v));
+  out->push_back(static_cast<BYTE>(v >> 8));
+}
+
+std::size_t Stride(int width) {
+  return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
+}
+
+}  // namespace
+
+bool DecodeBmp(std::span<const BYTE> data, Surface* out) {
+  std::size_t dib = 0;
+  bool withFileHeader = false;
+  if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') {
+    if (data.size() < kFileHeaderSize) return false;
+    dib = kFileHeaderSize;
+    withFileHeader = true;
+  }
+  if (data.size() < dib + kInfoHeaderSize) return false;
+  const std::uint32_t headerSize = U32(data, dib);
+  if (headerSize < kInfoHeaderSize || headerSize > data.size() - dib) return false;
+  const auto width = static_cast<std::int32_t>(U32(data, dib + 4));
+  const auto height = static_cast<std::int32_t>(U32(data, dib + 8));
+  const std::uint16_t planes = U16(data, dib + 12);
+  const std::uint16_t bitCount = U16(data, dib + 14);
+  const std::uint32_t compression = U32(data, dib + 16);
+  const std::uint32_t colorsUsed = U32(data, dib + 32);
+  if (planes != 1 || bitCount != 24 || compression != 0) return false;
+  if (width <= 0 || width > kMaxBitmapSide || height == 0 || height < -kMaxBitmapSide ||
+      height > kMaxBitmapSide) {
+    return false;
+  }
+  const int rows = height > 0 ? height : -height;
+  std::size_t offset = 0;
+  if (withFileHeader) {
+    offset = U32(data, 10);
+    if (offset < dib + headerSize) return false;
+  } else {
+    if (colorsUsed > 256) return false;
+    offset = dib + headerSize + static_cast<std::size_t>(colorsUsed) * 4;
+  }
+  const std::size_t stride = Stride(width);
+  if (offset > data.size() || stride * rows > data.size() - offset) return false;
+
+  Surface image(width, rows);
+  for (int row = 0; row < rows; ++row) {
+    const int y = height > 0 ? rows - 1 - row : row;
+    const std::size_t line = offset + stride * row;
+    for (int x = 0; x < width; ++x) {
+      const std::size_t p = line + static_cast<std::size_t>(x) * 3;
+      image.SetPixel(x, y, RGB(data[p + 2], data[p + 1], data[p]));
+    }
+  }
+  *out = std::move(image);
+  return true;
+}
+
+std::vector<BYTE> EncodeBmp24(const Surface& image, bool withFileHeader) {
+  const std::size_t stride = Stride(image.width());
+  const std::size_t pixelBytes = stride * image.height();
+  const std::size_t offset = (withFileHeader ? kFileHeaderSize : 0) + kInfoHeaderSize;
+  std::vector<BYTE> out;
+  out.reserve(offset + pixelBytes);
+  if (withFileHeader) {
+    out.push_back('B');
+    out.push_back('M');
+    Put32(&out, static_cast<std::uint32_t>(offset + pixelBytes));
+    Put32(&out, 0);
+    Put32(&out, static_cast<std::uint32_t>(offset));
+  }
+  Put32(&out, kInfoHeaderSize);
+  Put32(&out, static_cast<std::uint32_t>(image.width()));
+  Put32(&out, static_cast<std::uint32_t>(image.height()));  // positive: bottom-up
+  Put16(&out, 1);
+  Put16(&out, 24);
+  Put32(&out, 0);  // BI_RGB
+  Put32(&out, static_cast<std::uint32_t>(pixelBytes));
+  Put32(&out, 2835);  // 72 dpi
+  Put32(&out, 2835);
+  Put32(&out, 0);
+  Put32(&out, 0);
+  for (int y = image.height() - 1; y >= 0; --y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const COLORREF c = image.Pixel(x, y);
+      out.push_back(GetBValue(c));
+      out.push_back(GetGValue(c));
+      out.push_back(GetRValue(c));
+    }
+    for (std::size_t pad = static_cast<std::size_t>(image.width()) * 3; pad < stride; ++pad) {
+      out.push_back(0);
+    }
+  }
+  return out;
+}
+
+}  // namespace norvane::platform

@@ -1,0 +1,22 @@
+// 24-bit BMP images: the side picture's format. The decoder takes a whole file
+// (BITMAPFILEHEADER first) or, as Windows stores RT_BITMAP resources, the
+// device-independent bitmap alone (BITMAPINFOHEADER first); rows bottom-up
+// (positive height) or top-down (negative height). The encoder writes what
+// tools and tests need: bottom-up rows, with or without the file header.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "platform/ui/surface.h"
+
+namespace norvane::platform {
+
+// Bounds-checked: false for anything but an uncompressed 24-bit image of at
+// most kMaxBitmapSide pixels a side; `out` is untouched then.
+inline constexpr int kMaxBitmapSide = 16384;
+bool DecodeBmp(std::span<const BYTE> data, Surface* out);
+
+std::vector<BYTE> EncodeBmp24(const Surface& image, bool withFileHeader = true);
+
+}  // namespace norvane::platform
