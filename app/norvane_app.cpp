@@ -26,7 +26,7 @@ BOOL CNorvaneApp::InitInstance() {
   sheet.m_psh.dwFlags |= PSH_WIZARD;
   // Every outcome has been shown on a page; the modal result tells nothing more.
   const INT_PTR modal = sheet.DoModal();
-  switch (sheet.GetActiveIndex()) {
+  switch (sheet.GetClosingPageIndex()) {
     case PAGE_FINISH_SUCCESS:
     case PAGE_FINISH_NO_NECESSITY:
       exitStatus = EXIT_AFTER_SUCCESS;

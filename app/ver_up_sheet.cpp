@@ -41,7 +41,10 @@ const CRuntimeClass* CVerUpSheet::RuntimeClass() {
 }
 
 const MessageMap* CVerUpSheet::GetThisMessageMap() {
-  static constexpr MessageMapEntry kEntries[] = {OnMessage<&CVerUpSheet::OnClose>(WM_CLOSE)};
+  static constexpr MessageMapEntry kEntries[] = {
+      OnMessage<&CVerUpSheet::OnClose>(WM_CLOSE),
+      OnMessage<&CVerUpSheet::OnDestroy>(WM_DESTROY),
+  };
   static constexpr MessageMap kMap{&CPropertySheet::GetThisMessageMap, kEntries};
   return &kMap;
 }
@@ -75,6 +78,13 @@ void CVerUpSheet::ReadStartUpKeys() {
 
 void CVerUpSheet::OnClose() {
   CPropertySheet::OnClose();
+}
+
+// The sheet's window goes after its pages', with the last page still the
+// active one.
+void CVerUpSheet::OnDestroy() {
+  closingPage = GetActiveIndex();
+  Default();
 }
 
 void CVerUpSheet::Free(std::unique_ptr<package::DownLoadImage>& slot) {

@@ -68,12 +68,17 @@ class CVerUpSheet : public platform::CPropertySheet {
   // true lifts it again.
   void EnableNavigation(bool enable);
 
+  // The page that was active when the sheet's window closed, -1 before: how
+  // the run ended, for the program's exit status.
+  int GetClosingPageIndex() const { return closingPage; }
+
   // The closing pages, which the progress pages move to directly.
   CFinishNoNecessityPage& FinishNoNecessityPage() { return finishNoNecessityPage; }
   CFinishNgPage& FinishNgPage() { return finishNgPage; }
 
  private:
   void OnClose();
+  void OnDestroy();
   void ReadStartUpKeys();
   static void Free(std::unique_ptr<package::DownLoadImage>& slot);
 
@@ -93,6 +98,7 @@ class CVerUpSheet : public platform::CPropertySheet {
   package::VersionInfo currentVersion;
   package::VersionInfo newVersion;
   std::int32_t skipVersionCheck = 0;
+  int closingPage = -1;
 };
 
 }  // namespace norvane::app

@@ -6,6 +6,7 @@
 #include "app/pages/download_stages.h"
 #include "app/ver_up_sheet.h"
 #include "platform/clock/clock.h"
+#include "platform/ui/app.h"
 #include "protocol/ver_up_controller.h"
 #include "res/resource_ids.h"
 

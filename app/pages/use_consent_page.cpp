@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/ui/app.h"
 #include "res/resource_ids.h"
 
 namespace norvane::app {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/messages.h"
+#include "app/norvane_app.h"
 #include "app/pages/download_proceed_page.h"
 #include "app/pages/download_stages.h"
 #include "app/pages/use_consent_page.h"
@@ -136,21 +137,19 @@ TEST(VerCheckProceedPageTest, ShowsPercentagesFrom1To100) {
   WizardRun run(std::nullopt);
   HeadlessFrontEnd& ui = run.ui();
   std::vector<std::pair<int, std::string>> shown;
-  ui.OnPage(PAGE_VERCHECK_PROCEED,
-            [&](HeadlessFrontEnd& u) {
-              HWND page = u.SheetObject()->GetActivePage()->m_hWnd;
-              for (WPARAM p : {WPARAM{0}, WPARAM{37}, WPARAM{0}, WPARAM{250}, WPARAM{100}}) {
-                SendMessage(page, WMU_CHECK_PROGRESS, p, 0);
-                shown.emplace_back(u.Progress(res::IDC_CHECK_BAR), u.Text(res::IDC_PERCENT));
-              }
-              // Not handled by this page: the status of a port search.
-              SendMessage(page, WMU_STATUS, PHASE_PORT_SEARCH, 0);
-              shown.emplace_back(u.Progress(res::IDC_CHECK_BAR), u.Text(res::IDC_PERCENT));
-            })
-      .OnPage(PAGE_FINISH_NG, [](HeadlessFrontEnd& u) {
-        EXPECT_EQ(VerUpSheet(u)->GetResultCode(), protocol::RESULT_REMOTE_LOCK);
-        u.PressCancel();
-      });
+  ui.OnPage(PAGE_VERCHECK_PROCEED, [&](HeadlessFrontEnd& u) {
+      HWND page = u.SheetObject()->GetActivePage()->m_hWnd;
+      for (WPARAM p : {WPARAM{0}, WPARAM{37}, WPARAM{0}, WPARAM{250}, WPARAM{100}}) {
+        SendMessage(page, WMU_CHECK_PROGRESS, p, 0);
+        shown.emplace_back(u.Progress(res::IDC_CHECK_BAR), u.Text(res::IDC_PERCENT));
+      }
+      // Not handled by this page: the status of a port search.
+      SendMessage(page, WMU_STATUS, PHASE_PORT_SEARCH, 0);
+      shown.emplace_back(u.Progress(res::IDC_CHECK_BAR), u.Text(res::IDC_PERCENT));
+    }).OnPage(PAGE_FINISH_NG, [](HeadlessFrontEnd& u) {
+    EXPECT_EQ(VerUpSheet(u)->GetResultCode(), protocol::RESULT_REMOTE_LOCK);
+    u.PressCancel();
+  });
   EXPECT_EQ(RunSheetFrom(PAGE_VERCHECK_PROCEED), IDCANCEL);
   EXPECT_THAT(ui.Failures(), IsEmpty());
   using P = std::pair<int, std::string>;
@@ -202,36 +201,33 @@ TEST(DownLoadProceedPageTest, StatusBarAndPauseThenNoImages) {
   std::vector<std::string> texts;
   std::uint64_t shownAt = 0;
   std::uint64_t failedAt = 0;
-  ui.OnPage(PAGE_DOWNLOAD_PROCEED,
-            [&](HeadlessFrontEnd& u) {
-              auto* page = dynamic_cast<CDownLoadProceedPage*>(u.SheetObject()->GetActivePage());
-              ASSERT_NE(page, nullptr);
-              EXPECT_EQ(page->GetStage(), STAGE_IDLE);
-              for (const Progress& p : steps) {
-                if (p.phase != 0)
-                  SendMessage(page->m_hWnd, WMU_STATUS, static_cast<WPARAM>(p.phase), 0);
-                const std::uint64_t before = TheClock().Now();
-                SendMessage(page->m_hWnd, WMU_PROGRESS, p.percent, 0);
-                const std::uint64_t paused = TheClock().Now() - before;
-                SCOPED_TRACE("after phase " + std::to_string(p.phase) + ", " +
-                             std::to_string(p.percent) + "%");
-                EXPECT_EQ(page->GetStage(), p.stage);
-                EXPECT_EQ(u.Progress(res::IDC_DOWNLOAD_BAR), p.bar);
-                EXPECT_EQ(u.Text(res::IDC_PERCENT), std::to_string(p.bar) + "%");
-                EXPECT_EQ(paused, p.pausedMs);
-              }
-              for (const StatusRow& s : statuses) {
-                SendMessage(page->m_hWnd, WMU_STATUS, static_cast<WPARAM>(s.phase), 0);
-                texts.push_back(u.Text(res::IDC_STATUS));
-              }
-              shownAt = TheClock().Now();
-            })
-      .OnPage(PAGE_FINISH_NG, [&](HeadlessFrontEnd& u) {
-        failedAt = TheClock().Now();
-        EXPECT_EQ(VerUpSheet(u)->GetResultCode(), protocol::RESULT_IMAGE_MISSING);
-        EXPECT_EQ(u.Text(res::IDC_FAILURE_REASON), "ファイルが開けません。");
-        u.PressCancel();
-      });
+  ui.OnPage(PAGE_DOWNLOAD_PROCEED, [&](HeadlessFrontEnd& u) {
+      auto* page = dynamic_cast<CDownLoadProceedPage*>(u.SheetObject()->GetActivePage());
+      ASSERT_NE(page, nullptr);
+      EXPECT_EQ(page->GetStage(), STAGE_IDLE);
+      for (const Progress& p : steps) {
+        if (p.phase != 0) SendMessage(page->m_hWnd, WMU_STATUS, static_cast<WPARAM>(p.phase), 0);
+        const std::uint64_t before = TheClock().Now();
+        SendMessage(page->m_hWnd, WMU_PROGRESS, p.percent, 0);
+        const std::uint64_t paused = TheClock().Now() - before;
+        SCOPED_TRACE("after phase " + std::to_string(p.phase) + ", " + std::to_string(p.percent) +
+                     "%");
+        EXPECT_EQ(page->GetStage(), p.stage);
+        EXPECT_EQ(u.Progress(res::IDC_DOWNLOAD_BAR), p.bar);
+        EXPECT_EQ(u.Text(res::IDC_PERCENT), std::to_string(p.bar) + "%");
+        EXPECT_EQ(paused, p.pausedMs);
+      }
+      for (const StatusRow& s : statuses) {
+        SendMessage(page->m_hWnd, WMU_STATUS, static_cast<WPARAM>(s.phase), 0);
+        texts.push_back(u.Text(res::IDC_STATUS));
+      }
+      shownAt = TheClock().Now();
+    }).OnPage(PAGE_FINISH_NG, [&](HeadlessFrontEnd& u) {
+    failedAt = TheClock().Now();
+    EXPECT_EQ(VerUpSheet(u)->GetResultCode(), protocol::RESULT_IMAGE_MISSING);
+    EXPECT_EQ(u.Text(res::IDC_FAILURE_REASON), "ファイルが開けません。");
+    u.PressCancel();
+  });
   EXPECT_EQ(RunSheetFrom(PAGE_DOWNLOAD_PROCEED), IDCANCEL);
   EXPECT_THAT(ui.Failures(), IsEmpty());
   ASSERT_EQ(texts.size(), std::size(statuses));

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "app/norvane_app.h"
@@ -33,7 +34,9 @@ struct KeysRow {
   bool trace;
 };
 
-void PrintTo(const KeysRow& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const KeysRow& row, std::ostream* os) {
+  *os << row.name;
+}
 
 class StartUpKeysTest : public ::testing::TestWithParam<KeysRow> {};
 
@@ -44,19 +47,17 @@ TEST_P(StartUpKeysTest, CountOnlyAsTheWizardOpens) {
   ui.HoldKeys(row.atStart);
   std::int32_t skip = -1;
   bool trace = false;
-  ui.OnPage(PAGE_START,
-            [&](HeadlessFrontEnd& u) {
-              u.ReleaseKeys();
-              u.HoldKeys(row.later);
-              u.PressNext();
-            })
-      .OnPage(PAGE_USE_CONSENT, [&](HeadlessFrontEnd& u) {
-        skip = VerUpSheet(u)->IsVersionCheckSkipped();
-        trace = link::traceLogEnabled;
-        u.ReleaseKeys();
-        u.AnswerMessageBoxes({IDYES});
-        u.PressCancel();
-      });
+  ui.OnPage(PAGE_START, [&](HeadlessFrontEnd& u) {
+      u.ReleaseKeys();
+      u.HoldKeys(row.later);
+      u.PressNext();
+    }).OnPage(PAGE_USE_CONSENT, [&](HeadlessFrontEnd& u) {
+    skip = VerUpSheet(u)->IsVersionCheckSkipped();
+    trace = link::traceLogEnabled;
+    u.ReleaseKeys();
+    u.AnswerMessageBoxes({IDYES});
+    u.PressCancel();
+  });
   EXPECT_EQ(run.Run(), EXIT_CANCELLED);
   EXPECT_THAT(ui.Failures(), IsEmpty());
   EXPECT_EQ(skip, row.skip);
@@ -85,27 +86,32 @@ TEST(SheetTest, OffersAMinimiseBoxAndTheIconAndNoHelp) {
     helpShown.push_back(u.ButtonVisible(IDHELP));
     u.PressNext();
   };
-  ui.OnPage(PAGE_START, [&](HeadlessFrontEnd& u) {
-      CVerUpSheet* sheet = VerUpSheet(u);
-      ASSERT_NE(sheet, nullptr);
-      EXPECT_NE(sheet->GetStyle() & WS_MINIMIZEBOX, 0u);
-      const HICON icon = LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(res::IDI_WIZARD));
-      EXPECT_NE(icon, nullptr);
-      EXPECT_EQ(sheet->GetIcon(TRUE), icon);
-      EXPECT_EQ(sheet->GetIcon(FALSE), icon);
-      ASSERT_EQ(sheet->GetPageCount(), 9);
-      const UINT templates[] = {res::IDD_START,          res::IDD_USE_CONSENT,
-                                res::IDD_CONFIRM_VERUP,   res::IDD_VERCHECK_PROCEED,
-                                res::IDD_CONFIRM_DOWNLOAD, res::IDD_DOWNLOAD_PROCEED,
-                                res::IDD_FINISH_SUCCESS,  res::IDD_FINISH_NO_NECESSITY,
-                                res::IDD_FINISH_NG};
-      for (int i = 0; i < 9; ++i) {
-        EXPECT_EQ(sheet->GetPage(i)->GetTemplateId(), templates[i]) << "page " << i;
-        EXPECT_EQ(sheet->GetPage(i)->m_psp.dwFlags & PSP_HASHELP, 0u) << "page " << i;
-      }
-      EXPECT_EQ(sheet->m_psh.dwFlags & PSH_HASHELP, 0u);
-      visit(u);
-    })
+  ui.OnPage(PAGE_START,
+            [&](HeadlessFrontEnd& u) {
+              CVerUpSheet* sheet = VerUpSheet(u);
+              ASSERT_NE(sheet, nullptr);
+              EXPECT_NE(sheet->GetStyle() & WS_MINIMIZEBOX, 0u);
+              const HICON icon = LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(res::IDI_WIZARD));
+              EXPECT_NE(icon, nullptr);
+              EXPECT_EQ(sheet->GetIcon(TRUE), icon);
+              EXPECT_EQ(sheet->GetIcon(FALSE), icon);
+              ASSERT_EQ(sheet->GetPageCount(), 9);
+              const UINT templates[] = {res::IDD_START,
+                                        res::IDD_USE_CONSENT,
+                                        res::IDD_CONFIRM_VERUP,
+                                        res::IDD_VERCHECK_PROCEED,
+                                        res::IDD_CONFIRM_DOWNLOAD,
+                                        res::IDD_DOWNLOAD_PROCEED,
+                                        res::IDD_FINISH_SUCCESS,
+                                        res::IDD_FINISH_NO_NECESSITY,
+                                        res::IDD_FINISH_NG};
+              for (int i = 0; i < 9; ++i) {
+                EXPECT_EQ(sheet->GetPage(i)->GetTemplateId(), templates[i]) << "page " << i;
+                EXPECT_EQ(sheet->GetPage(i)->m_psp.dwFlags & PSP_HASHELP, 0u) << "page " << i;
+              }
+              EXPECT_EQ(sheet->m_psh.dwFlags & PSH_HASHELP, 0u);
+              visit(u);
+            })
       .OnPage(PAGE_USE_CONSENT, [](HeadlessFrontEnd& u) { u.Click(res::IDC_AGREE); })
       .Step(
           "agreed", [](HeadlessFrontEnd& u) { return u.ButtonEnabled(ID_WIZNEXT); }, visit)
@@ -143,7 +149,8 @@ class WithoutSidePicture {
 void ExpectPicture(const Surface& page, const Surface& picture, const char* what) {
   const COLORREF background = GetSysColor(COLOR_BTNFACE);
   int drawn = 0;
-  for (int y = 0; y < picture.height(); ++y)
+  // The page cuts the picture off at its bottom edge.
+  for (int y = 0; y < std::min(picture.height(), page.height()); ++y)
     for (int x = 0; x < picture.width(); ++x) {
       const COLORREF p = picture.Pixel(x, y);
       if (p == RGB(255, 255, 255)) {
@@ -191,7 +198,7 @@ TEST(SidePictureTest, EveryPageShowsItAndKeepsItOnceLoaded) {
           })
       .Step("page 1 painted", painted, [&](HeadlessFrontEnd& u) {
         const Surface& page = *u.PageSurface();
-        for (int y = 0; y < picture.height(); ++y)
+        for (int y = 0; y < std::min(picture.height(), page.height()); ++y)
           for (int x = 0; x < picture.width(); ++x)
             ASSERT_EQ(page.Pixel(x, y), GetSysColor(COLOR_BTNFACE)) << x << "," << y;
         withoutPicture.reset();

@@ -46,13 +46,14 @@ void Attempt(HeadlessFrontEnd& ui, Way way) {
 // What the user can do with the sheet's buttons and its Close item.
 struct ButtonState {
   bool back, next, finish, cancel;
-  UINT closeItem;
+  UINT closeItem;  // greyed and disabled bits
   bool operator==(const ButtonState&) const = default;
 };
 
 ButtonState ButtonsOf(const HeadlessFrontEnd& ui) {
   return {ui.ButtonEnabled(ID_WIZBACK), ui.ButtonEnabled(ID_WIZNEXT),
-          ui.ButtonEnabled(ID_WIZFINISH), ui.ButtonEnabled(IDCANCEL), ui.CloseItemState()};
+          ui.ButtonEnabled(ID_WIZFINISH), ui.ButtonEnabled(IDCANCEL),
+          ui.CloseItemState() & (MF_GRAYED | MF_DISABLED)};
 }
 
 // Goes through the wizard up to `page`.
@@ -68,7 +69,8 @@ void WalkTo(HeadlessFrontEnd& ui, int page) {
     ui.OnPage(PAGE_CONFIRM_VERUP, [](HeadlessFrontEnd& u) { u.PressNext(); });
   if (page > PAGE_CONFIRM_DOWNLOAD) {
     ui.Step(
-        "confirm", [](HeadlessFrontEnd& u) {
+        "confirm",
+        [](HeadlessFrontEnd& u) {
           return u.ActivePage() == PAGE_CONFIRM_DOWNLOAD && u.ButtonEnabled(ID_WIZNEXT);
         },
         [](HeadlessFrontEnd& u) { u.PressNext(); });
@@ -128,16 +130,15 @@ TEST_P(CancelAskedTest, NoKeepsThePageYesEndsTheProgram) {
   EXPECT_EQ(ui.PagesSeen().back(), row.page);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FirstPages, CancelAskedTest,
-    ::testing::Values(AskedRow{PAGE_START, Way::kCancelButton},
-                      AskedRow{PAGE_USE_CONSENT, Way::kCancelButton},
-                      AskedRow{PAGE_USE_CONSENT, Way::kEscape},
-                      AskedRow{PAGE_CONFIRM_VERUP, Way::kCancelButton},
-                      AskedRow{PAGE_CONFIRM_VERUP, Way::kCloseItem},
-                      AskedRow{PAGE_CONFIRM_DOWNLOAD, Way::kCancelButton},
-                      AskedRow{PAGE_CONFIRM_DOWNLOAD, Way::kAltF4},
-                      AskedRow{PAGE_CONFIRM_DOWNLOAD, Way::kWindowClose}));
+INSTANTIATE_TEST_SUITE_P(FirstPages, CancelAskedTest,
+                         ::testing::Values(AskedRow{PAGE_START, Way::kCancelButton},
+                                           AskedRow{PAGE_USE_CONSENT, Way::kCancelButton},
+                                           AskedRow{PAGE_USE_CONSENT, Way::kEscape},
+                                           AskedRow{PAGE_CONFIRM_VERUP, Way::kCancelButton},
+                                           AskedRow{PAGE_CONFIRM_VERUP, Way::kCloseItem},
+                                           AskedRow{PAGE_CONFIRM_DOWNLOAD, Way::kCancelButton},
+                                           AskedRow{PAGE_CONFIRM_DOWNLOAD, Way::kAltF4},
+                                           AskedRow{PAGE_CONFIRM_DOWNLOAD, Way::kWindowClose}));
 
 struct RefusedRow {
   int page;  // a progress page
@@ -193,18 +194,17 @@ TEST_P(CancelRefusedTest, NothingEndsTheWizard) {
   EXPECT_EQ(ui.PagesSeen().back(), closingPage);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ProgressPages, CancelRefusedTest,
-    ::testing::Values(RefusedRow{PAGE_VERCHECK_PROCEED, Way::kCancelButton},
-                      RefusedRow{PAGE_VERCHECK_PROCEED, Way::kCloseItem},
-                      RefusedRow{PAGE_VERCHECK_PROCEED, Way::kEscape},
-                      RefusedRow{PAGE_VERCHECK_PROCEED, Way::kAltF4},
-                      RefusedRow{PAGE_VERCHECK_PROCEED, Way::kWindowClose},
-                      RefusedRow{PAGE_DOWNLOAD_PROCEED, Way::kCancelButton},
-                      RefusedRow{PAGE_DOWNLOAD_PROCEED, Way::kCloseItem},
-                      RefusedRow{PAGE_DOWNLOAD_PROCEED, Way::kEscape},
-                      RefusedRow{PAGE_DOWNLOAD_PROCEED, Way::kAltF4},
-                      RefusedRow{PAGE_DOWNLOAD_PROCEED, Way::kWindowClose}));
+INSTANTIATE_TEST_SUITE_P(ProgressPages, CancelRefusedTest,
+                         ::testing::Values(RefusedRow{PAGE_VERCHECK_PROCEED, Way::kCancelButton},
+                                           RefusedRow{PAGE_VERCHECK_PROCEED, Way::kCloseItem},
+                                           RefusedRow{PAGE_VERCHECK_PROCEED, Way::kEscape},
+                                           RefusedRow{PAGE_VERCHECK_PROCEED, Way::kAltF4},
+                                           RefusedRow{PAGE_VERCHECK_PROCEED, Way::kWindowClose},
+                                           RefusedRow{PAGE_DOWNLOAD_PROCEED, Way::kCancelButton},
+                                           RefusedRow{PAGE_DOWNLOAD_PROCEED, Way::kCloseItem},
+                                           RefusedRow{PAGE_DOWNLOAD_PROCEED, Way::kEscape},
+                                           RefusedRow{PAGE_DOWNLOAD_PROCEED, Way::kAltF4},
+                                           RefusedRow{PAGE_DOWNLOAD_PROCEED, Way::kWindowClose}));
 
 // The success page disables Cancel and the Close item: Finish, with its
 // notice, is the only way out. Checked on a page reached without a

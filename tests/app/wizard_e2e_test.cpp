@@ -36,22 +36,25 @@ constexpr char kPackageVersion[] = "HV82TL Version 2 Revision 15 Release 3 $Chan
 constexpr char kAdviceTemplate[] =
     "電話機の電源を一度切ってから、もう一度最初からやり直してください。";
 
-enum class Check { kNone, kFlashEqualsPackage, kTraceLog, kBarAt53 };
+enum class Check { kNone, kFlashEqualsPackage, kTraceLog, kBarAt53, kCreep };
 
 struct Row {
   const char* name;
   std::string versionText = sim::kDefaultVersionText;
-  sim::Faults faults;
-  std::vector<int> keysAtStart;
-  bool cancelOnConfirm = false;  // Cancel, answered Yes, on the confirm page
+  sim::Faults faults = {};
+  std::vector<int> keysAtStart = {};
+  bool cancelOnConfirm = false;                   // Cancel, answered Yes, on the confirm page
+  std::vector<std::string> confirmVersions = {};  // shown on the confirm page
   std::vector<int> pages;
-  std::map<int, std::string> finalTexts;  // control id -> text on the last page
+  std::map<int, std::string> finalTexts = {};  // control id -> text on the last page
   protocol::ResultCode resultCode;
   int exitStatus;
   Check check = Check::kNone;
 };
 
-void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+void PrintTo(const Row& row, std::ostream* os) {
+  *os << row.name;
+}
 
 sim::Faults SilentFrom(sim::SilencePoint point) {
   sim::Faults f;
@@ -75,6 +78,16 @@ std::vector<int> Then(std::vector<int> pages, std::initializer_list<int> more) {
 
 class WizardEndToEndTest : public ::testing::TestWithParam<Row> {
  protected:
+  static std::string Hex(const std::string& bytes) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+      out += kDigits[c >> 4];
+      out += kDigits[c & 15];
+    }
+    return out;
+  }
+
   static std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -113,40 +126,58 @@ class WizardEndToEndTest : public ::testing::TestWithParam<Row> {
     EXPECT_EQ(bar.back().label, "100%");
   }
 
-  // The version-up's one bar: every sample within its stage's band, the
-  // stages in their order, each band filled, the creep to 99 and the end at
-  // 100.
+  // The version-up's one bar as the paints showed it: through every position
+  // of the bands 0-6, 6-8, 8-53 and 53-98, one after the other, then 100;
+  // each position within the band of the stage it was shown in (a stage that
+  // has just begun still shows the last position of the one before).
   static void ExpectDownloadBar(const std::vector<BarSample>& bar) {
+    std::vector<int> positions;
     std::vector<std::int32_t> stages;
-    std::map<std::int32_t, int> highest;
+    std::int32_t previous = STAGE_IDLE;
     for (const BarSample& s : bar) {
-      const StageBand band = BandOf(s.stage);
-      EXPECT_GE(s.position, band.base) << "stage " << s.stage;
-      EXPECT_LE(s.position, band.base + band.span) << "stage " << s.stage;
+      positions.push_back(s.position);
       EXPECT_EQ(s.label, std::to_string(s.position) + "%");
-      if (stages.empty() || stages.back() != s.stage) stages.push_back(s.stage);
-      highest[s.stage] = std::max(highest[s.stage], s.position);
+      EXPECT_GE(s.position, BandOf(previous).base) << "stage " << s.stage;
+      EXPECT_LE(s.position, BandOf(s.stage).base + BandOf(s.stage).span) << "stage " << s.stage;
+      if (stages.empty() || stages.back() != s.stage) {
+        if (!stages.empty()) previous = stages.back();
+        stages.push_back(s.stage);
+      }
     }
+    std::vector<int> climb;
+    for (int p = 0; p <= 98; ++p) climb.push_back(p);
+    climb.push_back(100);
+    std::vector<int> distinct = positions;
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(distinct, climb);
+    // The handset's initialisation is over before a paint shows it.
     EXPECT_THAT(stages, ElementsAreArray({STAGE_IDLE, STAGE_FIRST_DOWNLOAD, STAGE_PRELOADER,
-                                          STAGE_FFS, STAGE_SECOND_DOWNLOAD, STAGE_INITIALISE,
-                                          STAGE_DONE}));
-    EXPECT_EQ(highest[STAGE_FIRST_DOWNLOAD], 6);
-    EXPECT_EQ(highest[STAGE_FFS], 53);
-    EXPECT_EQ(highest[STAGE_SECOND_DOWNLOAD], 98);
-    EXPECT_EQ(highest[STAGE_INITIALISE], 99) << "the creep";
+                                          STAGE_FFS, STAGE_SECOND_DOWNLOAD, STAGE_DONE}));
+  }
+
+  // While the handset initialises, the bar creeps from 98 to 99 and stays.
+  // The initialisation's end is reported whatever its result, so the stage
+  // is done and the bar full even when it failed.
+  static void ExpectCreep(const std::vector<BarSample>& bar) {
+    std::vector<int> initialising;
+    for (const BarSample& s : bar)
+      if (s.stage == STAGE_INITIALISE) initialising.push_back(s.position);
+    initialising.erase(std::unique(initialising.begin(), initialising.end()), initialising.end());
+    EXPECT_THAT(initialising, ElementsAreArray({98, 99})) << "the creep";
+    EXPECT_EQ(bar.back().stage, STAGE_DONE);
     EXPECT_EQ(bar.back().position, 100);
   }
 
-  // The status line as the paints showed it: the phases' texts in order,
-  // each search for a port shown while it runs and cleared after it.
+  // The status line as the paints showed it: the phases' texts in order. The
+  // ports are found at the first look, so no search is painted.
   static void ExpectStatusTexts(const std::vector<std::string>& texts) {
     std::vector<std::string> shown;
     for (const std::string& t : texts)
       if (!t.empty()) shown.push_back(t);
-    const std::vector<std::string> expected = {"Port検索中",     "ダウンロード中", "プリローダー転送中",
-                                               "FFS転送中",     "ダウンロード中", "Port検索中"};
+    const std::vector<std::string> expected = {"ダウンロード中", "プリローダー転送中", "FFS転送中",
+                                               "ダウンロード中"};
     EXPECT_THAT(shown, ElementsAreArray(expected));
-    EXPECT_EQ(texts.back(), "") << "the line is empty once the last search is over";
+    EXPECT_EQ(texts.back(), "") << "the line is empty once the transfers are over";
   }
 };
 
@@ -169,6 +200,7 @@ TEST_P(WizardEndToEndTest, Run) {
     u.PressFinish();
   };
   std::vector<int> nextBeforeAgreeing;
+  std::vector<std::string> confirmVersions;
   ui.OnPage(PAGE_START, [](HeadlessFrontEnd& u) { u.PressNext(); })
       .OnPage(PAGE_USE_CONSENT,
               [&](HeadlessFrontEnd& u) {
@@ -193,7 +225,10 @@ TEST_P(WizardEndToEndTest, Run) {
           [&](HeadlessFrontEnd& u) {
             if (u.ActivePage() != PAGE_CONFIRM_DOWNLOAD) {
               finish(u);
-            } else if (row.cancelOnConfirm) {
+              return;
+            }
+            confirmVersions = {u.Text(res::IDC_CURRENT_VERSION), u.Text(res::IDC_NEW_VERSION)};
+            if (row.cancelOnConfirm) {
               readFinalTexts(u);
               u.AnswerMessageBoxes({IDYES});
               u.PressCancel();
@@ -201,8 +236,8 @@ TEST_P(WizardEndToEndTest, Run) {
               u.PressNext();
             }
           });
-  const bool versionUp = std::find(row.pages.begin(), row.pages.end(), PAGE_DOWNLOAD_PROCEED) !=
-                         row.pages.end();
+  const bool versionUp =
+      std::find(row.pages.begin(), row.pages.end(), PAGE_DOWNLOAD_PROCEED) != row.pages.end();
   if (versionUp) {
     ui.Step(
         "a closing page after the version-up",
@@ -221,6 +256,7 @@ TEST_P(WizardEndToEndTest, Run) {
   EXPECT_EQ(run.seen().resultCode, row.resultCode) << std::hex << run.seen().resultCode;
   EXPECT_EQ(exitStatus, row.exitStatus);
 
+  EXPECT_THAT(confirmVersions, ElementsAreArray(row.confirmVersions));
   const bool succeeded = row.pages.back() == PAGE_FINISH_SUCCESS;
   if (succeeded) {
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
@@ -240,18 +276,23 @@ TEST_P(WizardEndToEndTest, Run) {
       ExpectFlashEqualsPackage(*run.handset());
       break;
     case Check::kTraceLog: {
+      // The records show the bytes in hexadecimal, the two codes masked.
       const std::string log = ReadFile(run.prefix() + "/drive_c/HV82TL.log");
+      const std::string access(settings::kAccessCode, settings::kAccessCodeLength);
+      const std::string shipment(settings::kShipmentCode, settings::kShipmentCodeLength);
       EXPECT_GT(log.size(), 1000u) << "no trace log";
-      EXPECT_EQ(log.find(std::string(settings::kAccessCode, settings::kAccessCodeLength)),
-                std::string::npos)
-          << "the access code is in the log";
-      EXPECT_EQ(log.find(std::string(settings::kShipmentCode, settings::kShipmentCodeLength) +
-                         "shipment"),
-                std::string::npos)
-          << "the shipment code is in the log";
-      EXPECT_NE(log.find("shipment"), std::string::npos) << "the shipment was not logged";
+      for (const std::string& secret :
+           {access, Hex(access), shipment + "shipment", Hex(shipment + "shipment")})
+        EXPECT_EQ(log.find(secret), std::string::npos) << "a code is in the log";
+      EXPECT_NE(log.find(Hex("AT" + std::string(access.size(), '*'))), std::string::npos)
+          << "the access command was not logged";
+      EXPECT_NE(log.find(Hex(std::string(shipment.size(), '*') + "shipment")), std::string::npos)
+          << "the shipment command was not logged";
       break;
     }
+    case Check::kCreep:
+      ExpectCreep(run.seen().downloadBar);
+      break;
     case Check::kBarAt53:
       ASSERT_FALSE(run.seen().downloadBar.empty());
       EXPECT_EQ(run.seen().downloadBar.back().position, 53);
@@ -268,6 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
     Rows, WizardEndToEndTest,
     ::testing::Values(
         Row{.name = "HappyPath",
+            .confirmVersions = {"2-15", "2-15"},
             .pages = Then(kThroughTheCheck,
                           {PAGE_CONFIRM_DOWNLOAD, PAGE_DOWNLOAD_PROCEED, PAGE_FINISH_SUCCESS}),
             .resultCode = protocol::RESULT_OK,
@@ -282,8 +324,8 @@ INSTANTIATE_TEST_SUITE_P(
         Row{.name = "SameVersionGoesToConfirm",
             .versionText = kPackageVersion,
             .cancelOnConfirm = true,
+            .confirmVersions = {"2-15", "2-15"},
             .pages = Then(kThroughTheCheck, {PAGE_CONFIRM_DOWNLOAD}),
-            .finalTexts = {{res::IDC_CURRENT_VERSION, "2-15"}, {res::IDC_NEW_VERSION, "2-15"}},
             .resultCode = protocol::RESULT_OK,
             .exitStatus = EXIT_CANCELLED},
         Row{.name = "AnotherModel",
@@ -304,20 +346,21 @@ INSTANTIATE_TEST_SUITE_P(
             .versionText = "HV82TL Version 3 Revision 0 Release 0 $Change: 9000 $",
             .keysAtStart = {VK_CONTROL, VK_SHIFT, VK_LEFT},
             .cancelOnConfirm = true,
+            .confirmVersions = {"3-0", "2-15"},
             .pages = Then(kThroughTheCheck, {PAGE_CONFIRM_DOWNLOAD}),
-            .finalTexts = {{res::IDC_CURRENT_VERSION, "3-0"}, {res::IDC_NEW_VERSION, "2-15"}},
             .resultCode = protocol::RESULT_OK,
             .exitStatus = EXIT_CANCELLED},
         Row{.name = "SkipKeysWithAnotherModel",
             .versionText = "HX99ZZ Version 1 Revision 2 Release 3 $Change: 1 $",
             .keysAtStart = {VK_CONTROL, VK_SHIFT, VK_LEFT},
             .cancelOnConfirm = true,
+            .confirmVersions = {"1-2", "2-15"},
             .pages = Then(kThroughTheCheck, {PAGE_CONFIRM_DOWNLOAD}),
-            .finalTexts = {{res::IDC_CURRENT_VERSION, "1-2"}, {res::IDC_NEW_VERSION, "2-15"}},
             .resultCode = protocol::RESULT_OK,
             .exitStatus = EXIT_CANCELLED},
         Row{.name = "TraceLogKeys",
             .keysAtStart = {VK_CONTROL, VK_SHIFT, VK_F5},
+            .confirmVersions = {"2-15", "2-15"},
             .pages = Then(kThroughTheCheck,
                           {PAGE_CONFIRM_DOWNLOAD, PAGE_DOWNLOAD_PROCEED, PAGE_FINISH_SUCCESS}),
             .resultCode = protocol::RESULT_OK,
@@ -325,6 +368,7 @@ INSTANTIATE_TEST_SUITE_P(
             .check = Check::kTraceLog},
         Row{.name = "FailureInTheSecondTransfer",
             .faults = CancelledAt(2, 200),
+            .confirmVersions = {"2-15", "2-15"},
             .pages = Then(kThroughTheCheck,
                           {PAGE_CONFIRM_DOWNLOAD, PAGE_DOWNLOAD_PROCEED, PAGE_FINISH_NG}),
             .finalTexts = {{res::IDC_FAILURE_REASON,
@@ -332,7 +376,18 @@ INSTANTIATE_TEST_SUITE_P(
                            {res::IDC_FAILURE_ADVICE, kAdviceTemplate}},
             .resultCode = protocol::RESULT_CANCELLED,
             .exitStatus = EXIT_AFTER_FAILURE,
-            .check = Check::kBarAt53}),
+            .check = Check::kBarAt53},
+        Row{.name = "SilentAtTheSum",
+            .faults = SilentFrom(sim::SilencePoint::kSum),
+            .confirmVersions = {"2-15", "2-15"},
+            .pages = Then(kThroughTheCheck,
+                          {PAGE_CONFIRM_DOWNLOAD, PAGE_DOWNLOAD_PROCEED, PAGE_FINISH_NG}),
+            .finalTexts = {{res::IDC_FAILURE_REASON,
+                            "通信中にエラーが発生しました。\r\n端末との接続を確認してください。"},
+                           {res::IDC_FAILURE_ADVICE, kAdviceTemplate}},
+            .resultCode = protocol::RESULT_TIMEOUT,
+            .exitStatus = EXIT_AFTER_FAILURE,
+            .check = Check::kCreep}),
     [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
 
 }  // namespace

@@ -32,7 +32,9 @@ TempPrefix::~TempPrefix() {
 
 SeenRecorder::SeenRecorder(HeadlessFrontEnd& ui) : ui_(ui), previous_(InstallFrontEnd(this)) {}
 
-SeenRecorder::~SeenRecorder() { InstallFrontEnd(previous_); }
+SeenRecorder::~SeenRecorder() {
+  InstallFrontEnd(previous_);
+}
 
 void SeenRecorder::SheetClosed(HWND sheet) {
   Sample();
@@ -81,9 +83,9 @@ void SeenRecorder::Sample() {
   }
   auto* download = dynamic_cast<CDownLoadProceedPage*>(sheet->GetPage(PAGE_DOWNLOAD_PROCEED));
   if (download != nullptr && download->m_hWnd != nullptr) {
-    AppendChange(downloadBar,
-                 BarSample{download->GetStage(), BarPositionOf(download->m_hWnd, res::IDC_DOWNLOAD_BAR),
-                           ControlText(download->m_hWnd, res::IDC_PERCENT)});
+    AppendChange(downloadBar, BarSample{download->GetStage(),
+                                        BarPositionOf(download->m_hWnd, res::IDC_DOWNLOAD_BAR),
+                                        ControlText(download->m_hWnd, res::IDC_PERCENT)});
     AppendChange(statusTexts, ControlText(download->m_hWnd, res::IDC_STATUS));
   }
 }
@@ -98,8 +100,8 @@ WizardRun::WizardRun(std::optional<sim::HandsetOptions> handset)
   link::traceLogEnabled = false;
   link::TheCommLog().Reset();
   if (handset) {
-    handset_ = std::make_unique<sim::InProcessHandset>(*handset, *clock_, sim::PlatformDeviceTable(),
-                                                       prefix_.path());
+    handset_ = std::make_unique<sim::InProcessHandset>(*handset, *clock_,
+                                                       sim::PlatformDeviceTable(), prefix_.path());
   }
 }
 

@@ -50,8 +50,8 @@ class SeenRecorder final : public platform::FrontEnd {
   explicit SeenRecorder(platform::HeadlessFrontEnd& ui);
   ~SeenRecorder() override;
 
-  std::vector<BarSample> checkBar;     // page 3's bar, each change
-  std::vector<BarSample> downloadBar;  // page 5's bar, each change
+  std::vector<BarSample> checkBar;       // page 3's bar, each change
+  std::vector<BarSample> downloadBar;    // page 5's bar, each change
   std::vector<std::string> statusTexts;  // page 5's status line, each change
   protocol::ResultCode resultCode = 0;   // the sheet's, as it closed
 
