@@ -75,6 +75,10 @@ struct WindowState {
 
 // nullptr unless `hwnd` is a live window of the framework.
 WindowState* StateOf(HWND hwnd);
+// The same, setting ERROR_INVALID_WINDOW_HANDLE for nullptr.
+WindowState* StateOrError(HWND hwnd);
+// A destroyed window loses the focus without messages.
+void ForgetFocus(HWND hwnd);
 
 }  // namespace detail
 
