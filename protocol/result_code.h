@@ -29,4 +29,7 @@ inline constexpr ResultCode RESULT_NOT_MODEL_FILE = 0x50001;
 inline constexpr ResultCode RESULT_COMM_ERROR = 0x60001;
 inline constexpr ResultCode RESULT_NEEDS_REPAIR = 0x70001;
 
+// The name of a code ("RESULT_TIMEOUT"), or nullptr for a code without one.
+const char* ResultCodeName(ResultCode code);
+
 }  // namespace norvane::protocol

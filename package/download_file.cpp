@@ -1,0 +1,111 @@
+#include "package/download_file.h"
+
+#include <cstring>
+#include <new>
+
+#include "app/messages.h"
+#include "package/byte_order.h"
+#include "package/package_check.h"
+#include "platform/clock/clock.h"
+#include "platform/res/resource.h"
+#include "platform/win/win.h"
+
+namespace norvane::package {
+namespace {
+
+constexpr std::size_t kContainerHeaderSize = 16;
+constexpr std::size_t kTrailerSize = 4;
+constexpr std::uint32_t kProgressPause = 10;  // ms at each report
+
+std::unique_ptr<std::uint8_t[]> CopyOut(const std::uint8_t* from, std::uint32_t size) {
+  std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[size]);
+  if (copy) std::memcpy(copy.get(), from, size);
+  return copy;
+}
+
+std::unique_ptr<DownLoadImage> MakeImage(const std::uint8_t* bytes, std::uint32_t size) {
+  if (bytes == nullptr) return nullptr;
+  auto image = std::make_unique<DownLoadImage>();
+  image->SetData(bytes, size);
+  return image;
+}
+
+}  // namespace
+
+DownLoadFile::DownLoadFile(platform::HWND w, std::uint16_t resourceId) : window(w) {
+  Load(resourceId);
+}
+
+void DownLoadFile::Load(std::uint16_t resourceId) {
+  using namespace platform;
+  const HMODULE self = GetModuleHandle(nullptr);
+  const HRSRC resource = FindResource(self, MAKEINTRESOURCE(resourceId), "BIN");
+  const std::size_t size = SizeofResource(self, resource);
+  const auto* bytes = static_cast<const std::uint8_t*>(LockResource(LoadResource(self, resource)));
+  if (bytes == nullptr || size < kMinimumPackageSize) return;
+
+  std::unique_ptr<std::uint8_t[]> work(new (std::nothrow) std::uint8_t[size]);
+  if (!work) return;
+  std::memcpy(work.get(), bytes, size);
+
+  if (!DescrambleAndCheck(work.get(), size,
+                          [this](unsigned percent) { ReportProgress(percent); })) {
+    return;
+  }
+  const std::uint32_t length1 = ReadLe32(work.get());
+  const std::uint32_t length2 = ReadLe32(work.get() + 4);
+  if (length1 == 0) return;
+  // Lengths the CRC vouches for may still not fit the container.
+  if (kContainerHeaderSize + std::uint64_t{length1} + length2 > size - kTrailerSize) return;
+
+  image1 = CopyOut(work.get() + kContainerHeaderSize, length1);
+  if (!image1) return;
+  image1Length = length1;
+  if (length2 != 0) {
+    image2 = CopyOut(work.get() + kContainerHeaderSize + length1, length2);
+    if (!image2) {
+      image1.reset();
+      image1Length = 0;
+      return;
+    }
+    image2Length = length2;
+  }
+  valid = true;
+}
+
+void DownLoadFile::ReportProgress(unsigned percent) {
+  using namespace platform;
+  SendMessage(window, app::WMU_CHECK_PROGRESS, percent, 0);
+  Sleep(kProgressPause);
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
+std::unique_ptr<DownLoadImage> DownLoadFile::CreateFirstImage() const {
+  return MakeImage(image1.get(), image1Length);
+}
+
+std::unique_ptr<DownLoadImage> DownLoadFile::CreateSecondImage() const {
+  return MakeImage(image2.get(), image2Length);
+}
+
+const char* DownLoadFile::GetVersionText() {
+  if (!versionText) {
+    versionText.reset(new (std::nothrow) char[kVersionTextLength + 1]);
+    if (!versionText) return "";
+    std::memset(versionText.get(), 0, kVersionTextLength + 1);
+    if (image2 && image2Length >= std::uint64_t{kVersionTextOffset} + kVersionTextLength) {
+      for (std::uint32_t i = 0; i < kVersionTextLength; ++i) {
+        const auto c = static_cast<char>(image2[kVersionTextOffset + i]);
+        versionText[i] = c == '\0' ? ' ' : c;
+      }
+      versionTextLength = kVersionTextLength;
+    }
+  }
+  return versionText.get();
+}
+
+}  // namespace norvane::package

@@ -1,0 +1,55 @@
+// The firmware package built into the program: loaded from resource "BIN"
+// PACKAGE_RESOURCE_ID, descrambled, checked against its CRC-32 trailer and
+// split into its two images. Construction does all the work and reports its
+// progress to a window meanwhile, pumping the thread's message queue, so the
+// caller must be ready for its window procedures to run inside it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "package/download_image.h"
+#include "platform/win/types.h"
+
+namespace norvane::package {
+
+inline constexpr std::uint16_t PACKAGE_RESOURCE_ID = 151;
+
+// Where the package's version text lies in its second image, and its length.
+inline constexpr std::uint32_t kVersionTextOffset = 0xFC0000;
+inline constexpr std::uint32_t kVersionTextLength = 128;
+
+class DownLoadFile {
+ public:
+  // `window` receives WMU_CHECK_PROGRESS (0 to 99) and is not owned.
+  DownLoadFile(platform::HWND window, std::uint16_t resourceId);
+  DownLoadFile(const DownLoadFile&) = delete;
+  DownLoadFile& operator=(const DownLoadFile&) = delete;
+
+  // Found, copied, CRC matched, a first image present, and lengths that fit.
+  bool IsValid() const { return valid; }
+
+  // New records owned by the caller, or none when there is no such image.
+  std::unique_ptr<DownLoadImage> CreateFirstImage() const;
+  std::unique_ptr<DownLoadImage> CreateSecondImage() const;
+
+  // 128 characters and a NUL, made on the first call and kept: the text at
+  // kVersionTextOffset of the second image with NULs turned into spaces, or
+  // empty when there is no second image or it is too short to hold the text.
+  const char* GetVersionText();
+
+ private:
+  void Load(std::uint16_t resourceId);
+  void ReportProgress(unsigned percent);
+
+  std::unique_ptr<std::uint8_t[]> image1;
+  std::uint32_t image1Length = 0;
+  std::unique_ptr<std::uint8_t[]> image2;
+  std::uint32_t image2Length = 0;
+  std::unique_ptr<char[]> versionText;
+  std::uint32_t versionTextLength = 0;
+  bool valid = false;
+  platform::HWND window = nullptr;
+};
+
+}  // namespace norvane::package

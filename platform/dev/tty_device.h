@@ -1,0 +1,47 @@
+// A serial device on a POSIX tty (a USB modem such as /dev/ttyACM0, or the
+// slave end of a pty).
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "platform/dev/device.h"
+
+namespace norvane::platform {
+
+class TtyDevice final : public Device {
+ public:
+  // Opens the tty at `path` for reading and writing, exclusively, without
+  // making it the controlling terminal. Nothing on failure, with the reason in
+  // the thread's last-error value (ERROR_FILE_NOT_FOUND: no such tty;
+  // ERROR_ACCESS_DENIED: in use or not permitted).
+  static std::unique_ptr<TtyDevice> Open(const std::string& path);
+
+  ~TtyDevice() override;
+
+  IoResult Read(std::uint8_t* data, std::size_t size) override;
+  IoResult Write(const std::uint8_t* data, std::size_t size) override;
+  std::size_t BytesWaiting() override;
+  WaitResult WaitReadable() override;
+  void Wake() override;
+  bool Configure(const LineSettings& settings) override;
+  bool SetDtr(bool raised) override;
+  bool SetRts(bool raised) override;
+  bool DtrRaised() override;
+  bool Purge() override;
+  void Close() override;
+
+ private:
+  TtyDevice(int fd, int wakeFd) : fd_(fd), wakeFd_(wakeFd) {}
+  bool SetModemLine(int line, bool raised);
+
+  int fd_;
+  int wakeFd_;
+  std::atomic<bool> hungUp_{false};
+  // A pty has no modem lines; DTR is then kept here, as the driver of a
+  // virtual COM port keeps it.
+  std::atomic<bool> softDtr_{false};
+};
+
+}  // namespace norvane::platform

@@ -1,0 +1,299 @@
+#include "platform/reg/registry_data.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace norvane::platform {
+namespace {
+
+constexpr std::string_view kRoot = "HKEY_LOCAL_MACHINE";
+
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
+    s.remove_suffix(1);
+  }
+  return s;
+}
+
+// A quoted text at the start of `s`, with \\ and \" unescaped (any other
+// backslash is kept as written). Advances `s` past the closing quote.
+std::optional<std::string> TakeQuoted(std::string_view& s) {
+  if (s.empty() || s.front() != '"') return std::nullopt;
+  std::string text;
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '"') {
+      s.remove_prefix(i + 1);
+      return text;
+    }
+    if (c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
+      text += s[++i];
+    } else {
+      text += c;
+    }
+  }
+  return std::nullopt;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = Upper(c);
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "xx,xx,..." (spaces allowed around the commas).
+std::optional<std::vector<std::uint8_t>> ParseHexList(std::string_view s) {
+  std::vector<std::uint8_t> bytes;
+  s = Trim(s);
+  if (s.empty()) return bytes;
+  for (;;) {
+    s = Trim(s);
+    if (s.size() < 2 || HexDigit(s[0]) < 0 || HexDigit(s[1]) < 0) return std::nullopt;
+    bytes.push_back(static_cast<std::uint8_t>(HexDigit(s[0]) * 16 + HexDigit(s[1])));
+    s = Trim(s.substr(2));
+    if (s.empty()) return bytes;
+    if (s.front() != ',') return std::nullopt;
+    s.remove_prefix(1);
+  }
+}
+
+std::optional<RegistryValue> ParseValueLine(std::string_view line) {
+  RegistryValue value;
+  if (line.starts_with("@")) {
+    line.remove_prefix(1);
+  } else {
+    auto name = TakeQuoted(line);
+    if (!name) return std::nullopt;
+    value.name = std::move(*name);
+  }
+  line = Trim(line);
+  if (line.empty() || line.front() != '=') return std::nullopt;
+  line = Trim(line.substr(1));
+  if (line.starts_with("\"")) {
+    auto text = TakeQuoted(line);
+    if (!text || !Trim(line).empty()) return std::nullopt;
+    return RegistryValue::Text(std::move(value.name), *text);
+  }
+  if (line.starts_with("dword:")) {
+    line.remove_prefix(6);
+    if (line.empty() || line.size() > 8) return std::nullopt;
+    std::uint32_t number = 0;
+    for (char c : line) {
+      if (HexDigit(c) < 0) return std::nullopt;
+      number = number * 16 + static_cast<std::uint32_t>(HexDigit(c));
+    }
+    value.type = REG_DWORD;
+    for (int i = 0; i < 4; ++i) value.data.push_back(static_cast<std::uint8_t>(number >> (8 * i)));
+    return value;
+  }
+  value.type = REG_BINARY;
+  if (line.starts_with("hex(")) {
+    const std::size_t close = line.find("):");
+    if (close == std::string_view::npos || close == 4 || close > 12) return std::nullopt;
+    DWORD type = 0;
+    for (char c : line.substr(4, close - 4)) {
+      if (HexDigit(c) < 0) return std::nullopt;
+      type = type * 16 + static_cast<DWORD>(HexDigit(c));
+    }
+    value.type = type;
+    line.remove_prefix(close + 2);
+  } else if (line.starts_with("hex:")) {
+    line.remove_prefix(4);
+  } else {
+    return std::nullopt;
+  }
+  auto bytes = ParseHexList(line);
+  if (!bytes) return std::nullopt;
+  value.data = std::move(*bytes);
+  return value;
+}
+
+// The key path of a "[...]" line, or nothing for a line to skip (another
+// root, a deletion, a malformed path).
+std::optional<std::string> ParseKeyLine(std::string_view line) {
+  if (line.size() < 2 || line.back() != ']') return std::nullopt;
+  std::string_view inner = line.substr(1, line.size() - 2);
+  if (inner.size() < kRoot.size() || !EqualsNoCase(inner.substr(0, kRoot.size()), kRoot)) {
+    return std::nullopt;
+  }
+  inner.remove_prefix(kRoot.size());
+  if (inner.empty()) return std::string();
+  if (inner.front() != '\\') return std::nullopt;
+  inner.remove_prefix(1);
+  if (inner.empty() || inner.back() == '\\' || inner.find("\\\\") != std::string_view::npos) {
+    return std::nullopt;
+  }
+  return std::string(inner);
+}
+
+void AppendQuoted(std::string& out, std::string_view text) {
+  out += '"';
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  out += '"';
+}
+
+bool IsPlainText(const RegistryValue& v) {
+  if (v.type != REG_SZ || v.data.empty() || v.data.back() != 0) return false;
+  return std::find(v.data.begin(), v.data.end() - 1, 0) == v.data.end() - 1;
+}
+
+bool IsBelow(std::string_view path, std::string_view key) {
+  return path.size() > key.size() && path[key.size()] == '\\' &&
+         EqualsNoCase(path.substr(0, key.size()), key);
+}
+
+}  // namespace
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+RegistryValue RegistryValue::Text(std::string name, std::string_view text) {
+  RegistryValue value;
+  value.name = std::move(name);
+  value.type = REG_SZ;
+  value.data.assign(text.begin(), text.end());
+  value.data.push_back(0);
+  return value;
+}
+
+RegistryData RegistryData::Parse(std::string_view text) {
+  RegistryData data;
+  std::optional<std::string> key;  // nothing: the lines go to no key
+  std::string line;
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    line.assign(Trim(text.substr(0, end)));
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    // A hex list may go on over the next lines, each ending in a backslash.
+    while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos &&
+           !text.empty()) {
+      line.pop_back();
+      end = text.find('\n');
+      line += Trim(text.substr(0, end));
+      text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    if (line.empty() || line.front() == ';' || line == "REGEDIT4") continue;
+    if (line.front() == '[') {
+      key = ParseKeyLine(line);
+      if (key) data.MakeKey(*key);
+      continue;
+    }
+    if (!key) continue;
+    if (auto value = ParseValueLine(line)) data.SetValue(*key, std::move(*value));
+  }
+  return data;
+}
+
+std::string RegistryData::Format() const {
+  std::string out = "REGEDIT4\n";
+  for (const RegistryKey& key : keys_) {
+    out += "\n[";
+    out += kRoot;
+    if (!key.path.empty()) out += "\\" + key.path;
+    out += "]\n";
+    for (const RegistryValue& v : key.values) {
+      if (v.name.empty()) {
+        out += '@';
+      } else {
+        AppendQuoted(out, v.name);
+      }
+      out += '=';
+      if (IsPlainText(v)) {
+        AppendQuoted(
+            out, std::string_view(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1));
+      } else if (v.type == REG_DWORD && v.data.size() == 4) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "dword:%02x%02x%02x%02x", v.data[3], v.data[2],
+                      v.data[1], v.data[0]);
+        out += digits;
+      } else {
+        char head[24];
+        if (v.type == REG_BINARY) {
+          std::snprintf(head, sizeof head, "hex:");
+        } else {
+          std::snprintf(head, sizeof head, "hex(%x):", static_cast<unsigned>(v.type));
+        }
+        out += head;
+        for (std::size_t i = 0; i < v.data.size(); ++i) {
+          char pair[4];
+          std::snprintf(pair, sizeof pair, i == 0 ? "%02x" : ",%02x", v.data[i]);
+          out += pair;
+        }
+      }
+      out += '\n';
+    }
+  }
+  return out;
+}
+
+RegistryKey* RegistryData::FindKey(std::string_view path) {
+  for (RegistryKey& key : keys_) {
+    if (EqualsNoCase(key.path, path)) return &key;
+  }
+  return nullptr;
+}
+
+RegistryKey& RegistryData::MakeKey(std::string_view path) {
+  if (RegistryKey* key = FindKey(path)) return *key;
+  keys_.push_back(RegistryKey{std::string(path), {}});
+  return keys_.back();
+}
+
+bool RegistryData::HasKey(std::string_view path) const {
+  if (path.empty()) return true;
+  return std::any_of(keys_.begin(), keys_.end(), [&](const RegistryKey& key) {
+    return EqualsNoCase(key.path, path) || IsBelow(key.path, path);
+  });
+}
+
+const RegistryValue* RegistryData::FindValue(std::string_view keyPath,
+                                             std::string_view name) const {
+  for (const RegistryKey& key : keys_) {
+    if (!EqualsNoCase(key.path, keyPath)) continue;
+    for (const RegistryValue& value : key.values) {
+      if (EqualsNoCase(value.name, name)) return &value;
+    }
+  }
+  return nullptr;
+}
+
+void RegistryData::SetValue(std::string_view keyPath, RegistryValue value) {
+  RegistryKey& key = MakeKey(keyPath);
+  for (RegistryValue& existing : key.values) {
+    if (EqualsNoCase(existing.name, value.name)) {
+      existing = std::move(value);
+      return;
+    }
+  }
+  key.values.push_back(std::move(value));
+}
+
+bool RegistryData::DeleteValue(std::string_view keyPath, std::string_view name) {
+  RegistryKey* key = FindKey(keyPath);
+  if (key == nullptr) return false;
+  return std::erase_if(key->values,
+                       [&](const RegistryValue& v) { return EqualsNoCase(v.name, name); }) > 0;
+}
+
+bool RegistryData::DeleteKey(std::string_view keyPath) {
+  return std::erase_if(keys_, [&](const RegistryKey& key) {
+           return EqualsNoCase(key.path, keyPath) || IsBelow(key.path, keyPath);
+         }) > 0;
+}
+
+}  // namespace norvane::platform

@@ -1,0 +1,69 @@
+// The screen as a grid of character cells, drawn in memory first: the painter
+// writes here, the curses screen copies it to the terminal, and tests read it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvane::platform::term {
+
+// A colour, or the terminal's default.
+struct Colour {
+  bool set = false;
+  std::uint32_t rgb = 0;
+  static Colour Rgb(std::uint32_t value) { return {true, value}; }
+  bool operator==(const Colour&) const = default;
+};
+
+struct Style {
+  Colour fg;
+  Colour bg;
+  bool bold = false;
+  bool dim = false;
+  bool reverse = false;
+  bool underline = false;
+  bool operator==(const Style&) const = default;
+};
+
+struct Cell {
+  // The character in UTF-8; empty for the right half of a double-width one.
+  std::string glyph = " ";
+  Style style;
+  bool operator==(const Cell&) const = default;
+};
+
+class CellGrid {
+ public:
+  CellGrid(int columns, int rows);
+
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+  const Cell& At(int column, int row) const;
+
+  void Clear();
+  // Writes UTF-8 text from (column, row), clipped to the grid and to
+  // `maxColumns` columns (-1: the grid's edge). A double-width character that
+  // does not fit whole is not drawn. Returns the columns written.
+  int Put(int column, int row, std::string_view utf8, const Style& style = {}, int maxColumns = -1);
+  void Fill(int column, int row, int width, int height, std::string_view glyph, const Style& style);
+  // A frame of box-drawing characters around the rectangle's edge.
+  void Frame(int column, int row, int width, int height, const Style& style);
+  // Changes the style of cells already drawn (focus, reverse video).
+  void Restyle(int column, int row, int width, const Style& style);
+
+  // The text of one row (double-width characters once), for tests and logs.
+  std::string RowText(int row) const;
+
+ private:
+  Cell& Mutable(int column, int row);
+  // Splits a double-width character that `column` would overwrite half of.
+  void Unsplit(int column, int row);
+
+  int columns_;
+  int rows_;
+  std::vector<Cell> cells_;
+};
+
+}  // namespace norvane::platform::term

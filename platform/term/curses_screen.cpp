@@ -1,0 +1,149 @@
+#include "platform/term/curses_screen.h"
+
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string_view>
+
+// curses defines macros (OK, ERR, timeout, clear...) that must not leak.
+#include <curses.h>
+
+#include "platform/term/display_width.h"
+#include "platform/term/half_block.h"
+
+namespace norvane::platform::term {
+namespace {
+
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
+
+void WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// The terminal speaks UTF-8 whatever the environment's locale says.
+void UseUtf8CharacterType() {
+  setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+}  // namespace
+
+std::unique_ptr<CursesScreen> CursesScreen::Open(int fd, std::string* why) {
+  if (!isatty(fd)) {
+    if (why) *why = "standard input is not a terminal";
+    return nullptr;
+  }
+  const char* term = getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) {
+    if (why) *why = "the terminal type (TERM) is not set or cannot draw a screen";
+    return nullptr;
+  }
+  UseUtf8CharacterType();
+  std::unique_ptr<CursesScreen> s(new CursesScreen());
+  s->fd_ = fd;
+  s->out_ = fdopen(dup(fd), "w");
+  s->in_ = fdopen(dup(fd), "r");
+  if (s->out_ == nullptr || s->in_ == nullptr) {
+    if (why) *why = "the terminal cannot be opened";
+    return nullptr;
+  }
+  SCREEN* screen = newterm(term, s->out_, s->in_);
+  if (screen == nullptr) {
+    if (why) *why = std::string("the terminal type '") + term + "' is unknown";
+    return nullptr;
+  }
+  s->screen_ = screen;
+  set_term(screen);
+  raw();  // no signals from the keyboard: Ctrl+C, Ctrl+\ and Ctrl+Z are input
+  noecho();
+  nonl();
+  curs_set(0);
+  if (has_colors()) {
+    start_color();
+    use_default_colors();
+    s->colours_ = COLORS;
+  }
+  s->Resize();
+  WriteAll(fd, kMouseOn);
+  return s;
+}
+
+CursesScreen::~CursesScreen() {
+  if (screen_ != nullptr) {
+    if (!abandoned_) {
+      fflush(out_);
+      WriteAll(fd_, kMouseOff);
+      endwin();
+    }
+    delscreen(static_cast<SCREEN*>(screen_));
+  }
+  if (out_ != nullptr) fclose(out_);
+  if (in_ != nullptr) fclose(in_);
+}
+
+void CursesScreen::Resize() {
+  if (abandoned_) return;
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    resizeterm(size.ws_row, size.ws_col);
+  }
+  columns_ = COLS;
+  rows_ = LINES;
+  clearok(curscr, TRUE);
+}
+
+void CursesScreen::Abandon() {
+  abandoned_ = true;
+}
+
+int CursesScreen::ColourOf(const Colour& colour) const {
+  if (!colour.set) return -1;
+  if (colours_ >= 256) return NearestXtermColour(colour.rgb);
+  if (colours_ >= 8) return NearestBasicColour(colour.rgb);
+  return -1;
+}
+
+short CursesScreen::Pair(const Style& style) {
+  const int fg = ColourOf(style.fg);
+  const int bg = ColourOf(style.bg);
+  if (fg < 0 && bg < 0) return 0;
+  const int pair = alloc_pair(fg, bg);
+  return pair < 0 ? 0 : static_cast<short>(pair);
+}
+
+void CursesScreen::Show(const CellGrid& grid) {
+  if (abandoned_) return;
+  erase();
+  const int rows = std::min(grid.Rows(), rows_);
+  const int columns = std::min(grid.Columns(), columns_);
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const Cell& cell = grid.At(c, r);
+      if (cell.glyph.empty()) continue;  // the right half of a wide character
+      const std::vector<Glyph> glyphs = SplitGlyphs(cell.glyph);
+      if (glyphs.empty()) continue;
+      if (glyphs[0].width == 2 && c + 1 >= columns) continue;
+      wchar_t text[2] = {static_cast<wchar_t>(glyphs[0].code), L'\0'};
+      attr_t attributes = A_NORMAL;
+      if (cell.style.bold) attributes |= A_BOLD;
+      if (cell.style.dim) attributes |= A_DIM;
+      if (cell.style.reverse) attributes |= A_REVERSE;
+      if (cell.style.underline) attributes |= A_UNDERLINE;
+      cchar_t cc;
+      setcchar(&cc, text, attributes, Pair(cell.style), nullptr);
+      mvadd_wch(r, c, &cc);
+    }
+  }
+  refresh();
+}
+
+}  // namespace norvane::platform::term

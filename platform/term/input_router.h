@@ -1,0 +1,53 @@
+// What the user's input means for the wizard on screen: keys go to the
+// sheet as key presses (the sheet's dialog manager moves the focus, presses,
+// cancels), a click presses the wizard button or the control under it, and a
+// message box over the page is answered here, with its keys or the mouse.
+#pragma once
+
+#include <optional>
+
+#include "platform/term/input_event.h"
+#include "platform/term/interrupt_policy.h"
+#include "platform/term/layout.h"
+#include "platform/term/page_view.h"
+
+namespace norvane::platform::term {
+
+// What the router asks of the window tree; the front-end posts each into the
+// user-interface thread.
+class UiActions {
+ public:
+  virtual ~UiActions() = default;
+  virtual void Key(int virtualKey, bool shift, bool ctrl, bool alt) = 0;
+  virtual void ClickControl(int id) = 0;
+  virtual void ClickButton(WizardButton button) = 0;
+  // As the Cancel button (the page may ask first, or refuse).
+  virtual void Cancel() = 0;
+  // Ends the wizard without asking: the terminal is gone or the program was
+  // told to end, and the version-up (if any) is over.
+  virtual void CloseNow() = 0;
+};
+
+// The state of a message box being answered.
+struct MessageBoxInput {
+  int buttons = 0;       // how many
+  int focused = 0;       // the highlighted one
+  int cancelIndex = -1;  // what Escape chooses (-1: Escape does nothing)
+  // The letter of each button's shortcut ('Y', 'N'), 0 for none.
+  std::vector<int> shortcuts;
+};
+
+// Routes one event while the page is shown. Keys without a meaning here (text,
+// Ctrl with a letter) are dropped.
+void RoutePageInput(const InputEvent& event, const PageView& view, const SheetLayout& layout,
+                    UiActions& actions);
+
+// Routes one event while a message box is shown: moves its focus or returns
+// the index of the button chosen.
+std::optional<int> RouteMessageBoxInput(const InputEvent& event, const SheetLayout& layout,
+                                        MessageBoxInput& box);
+
+// Acts on a stop request that the terminal session let through.
+void RouteStop(StopRequest request, UiActions& actions);
+
+}  // namespace norvane::platform::term

@@ -1,0 +1,169 @@
+#include "platform/term/terminal_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace norvane::platform::term {
+namespace {
+
+// How long the terminal must be quiet before a lone ESC counts as the Escape
+// key rather than the start of a sequence still on its way.
+constexpr int kEscapeWaitMs = 40;
+// The reader looks at its stop flag at least this often.
+constexpr int kReaderWakeMs = 250;
+
+bool IsStopKey(const InputEvent& e) {
+  return e.kind == InputEvent::Kind::kChar && e.ctrl && !e.alt && (e.code == 'C' || e.code == '\\');
+}
+
+bool IsSuspendKey(const InputEvent& e) {
+  return e.kind == InputEvent::Kind::kChar && e.ctrl && !e.alt && e.code == 'Z';
+}
+
+}  // namespace
+
+std::unique_ptr<TerminalSession> TerminalSession::Open(int fd, std::string* why) {
+  std::unique_ptr<TerminalSession> s(new TerminalSession());
+  s->fd_ = fd;
+  // Catch the signals first: nothing may end the program from here on
+  // without the wizard deciding.
+  s->signals_ = std::make_unique<SignalPipe>();
+  s->screen_ = CursesScreen::Open(fd, why);
+  if (!s->screen_) return nullptr;
+  int wake[2];
+  if (pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    if (why) *why = "no pipe for the terminal's reader";
+    return nullptr;
+  }
+  s->wakeRead_ = wake[0];
+  s->wakeWrite_ = wake[1];
+  // What was typed while the program started is already waiting.
+  s->Drain(0);
+  return s;
+}
+
+TerminalSession::~TerminalSession() {
+  stopping_ = true;
+  if (wakeWrite_ >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t n = write(wakeWrite_, &byte, 1);
+  }
+  if (reader_.joinable()) reader_.join();
+  screen_.reset();  // restores the terminal before the signals are given back
+  if (wakeRead_ >= 0) close(wakeRead_);
+  if (wakeWrite_ >= 0) close(wakeWrite_);
+}
+
+void TerminalSession::Start(Sink* sink) {
+  sink_ = sink;
+  if (!reader_.joinable()) reader_ = std::thread([this] { ReadLoop(); });
+}
+
+void TerminalSession::EndStartup() {
+  startup_.Close();
+  starting_ = false;
+}
+
+void TerminalSession::SetLocked(bool locked) {
+  StopRequest act;
+  {
+    std::lock_guard lock(policyMutex_);
+    act = policy_.SetLocked(locked);
+  }
+  if (act != StopRequest::kNone) {
+    if (Sink* sink = sink_.load()) sink->OnStop(act);
+  }
+}
+
+void TerminalSession::Request(StopRequest request) {
+  if (request == StopRequest::kHangup) {
+    hungUp_ = true;
+    if (screen_) screen_->Abandon();
+  }
+  StopRequest act;
+  {
+    std::lock_guard lock(policyMutex_);
+    act = policy_.OnRequest(request);
+  }
+  if (act != StopRequest::kNone) {
+    if (Sink* sink = sink_.load()) sink->OnStop(act);
+  }
+}
+
+void TerminalSession::Deliver(const InputEvent& event) {
+  if (starting_) {
+    startup_.Record(event);
+    return;
+  }
+  if (IsStopKey(event)) {
+    Request(StopRequest::kInterrupt);
+    return;
+  }
+  if (IsSuspendKey(event)) return;  // a wizard that stops half-way helps nobody
+  if (Sink* sink = sink_.load()) sink->OnInput(event);
+}
+
+void TerminalSession::Drain(int waitMs) {
+  std::vector<InputEvent> events;
+  char buffer[512];
+  while (true) {
+    pollfd p{fd_, POLLIN, 0};
+    const int ready = poll(&p, 1, parser_.HasPending() ? kEscapeWaitMs : waitMs);
+    if (ready <= 0 || (p.revents & POLLIN) == 0) break;
+    const ssize_t n = read(fd_, buffer, sizeof buffer);
+    if (n <= 0) break;
+    parser_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), events);
+  }
+  parser_.Flush(events);
+  for (const InputEvent& e : events) startup_.Record(e);
+}
+
+void TerminalSession::ReadLoop() {
+  std::vector<InputEvent> events;
+  char buffer[512];
+  while (!stopping_) {
+    pollfd fds[3] = {{wakeRead_, POLLIN, 0}, {signals_->Fd(), POLLIN, 0}, {fd_, POLLIN, 0}};
+    const nfds_t count = hungUp_ ? 2 : 3;
+    const int ready = poll(fds, count, parser_.HasPending() ? kEscapeWaitMs : kReaderWakeMs);
+    if (ready < 0 && errno != EINTR) break;
+    // Signals first: a request that came before a key is decided before it.
+    if ((fds[1].revents & POLLIN) != 0) {
+      for (int signal : signals_->Take()) {
+        switch (signal) {
+          case SIGINT:
+          case SIGQUIT:
+            Request(StopRequest::kInterrupt);
+            break;
+          case SIGTERM:
+            Request(StopRequest::kTerminate);
+            break;
+          case SIGHUP:
+            Request(StopRequest::kHangup);
+            break;
+          case SIGWINCH:
+            if (Sink* sink = sink_.load(); sink && !hungUp_) sink->OnResize();
+            break;
+          default:
+            break;  // SIGTSTP: the wizard is not suspended
+        }
+      }
+    }
+    events.clear();
+    if (ready == 0 && parser_.HasPending()) parser_.Flush(events);
+    if (count == 3 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+      const ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n > 0) {
+        parser_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), events);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        Request(StopRequest::kHangup);  // the terminal is gone
+      }
+    }
+    for (const InputEvent& e : events) Deliver(e);
+  }
+}
+
+}  // namespace norvane::platform::term

@@ -1,0 +1,193 @@
+// Opening communication ports by name: ttys behind dosdevices and in-process
+// devices, the plain and the device-namespace names.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock/virtual_clock.h"
+#include "platform/dev/comm_device.h"
+#include "platform/dev/in_process_peer.h"
+#include "platform/win/error_codes.h"
+#include "platform/win/win.h"
+#include "tests/link/support.h"
+
+namespace {
+
+using namespace norvane::platform;
+using norvane::linktest::Bytes;
+using norvane::linktest::PtyPair;
+using norvane::linktest::TempPrefix;
+
+struct NameCase {
+  const char* name;
+  bool opens;
+  friend void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class PortNames : public ::testing::TestWithParam<NameCase> {
+ protected:
+  void SetUp() override {
+    prefix_.LinkPort(3, com3_.slave());
+    prefix_.LinkPort(12, com12_.slave());
+  }
+  TempPrefix prefix_;
+  PtyPair com3_;
+  PtyPair com12_;
+};
+
+TEST_P(PortNames, OpenAsOnWindows) {
+  SetLastError(0);
+  auto device = OpenCommDevice(GetParam().name);
+  EXPECT_EQ(device != nullptr, GetParam().opens);
+  if (!GetParam().opens) {
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PortNames,
+                         ::testing::Values(NameCase{"COM3", true}, NameCase{"\\\\.\\COM3", true},
+                                           NameCase{"com3", true}, NameCase{"COM12", false},
+                                           NameCase{"\\\\.\\COM12", true},
+                                           NameCase{"\\\\.\\com12", true}, NameCase{"COM4", false},
+                                           NameCase{"COM03", false}, NameCase{"COM0", false},
+                                           NameCase{"COM3x", false}, NameCase{"LPT1", false},
+                                           NameCase{"\\\\?\\COM3", false}, NameCase{"COM", false}));
+
+TEST(TtyDevice, OpensWithoutSharing) {
+  TempPrefix prefix;
+  PtyPair pty;
+  prefix.LinkPort(5, pty.slave());
+  auto first = OpenCommDevice("COM5");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(OpenCommDevice("\\\\.\\COM5"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  first->Close();
+  EXPECT_NE(OpenCommDevice("COM5"), nullptr) << "free again once closed";
+}
+
+TEST(TtyDevice, OpensOnlyTtys) {
+  TempPrefix prefix;
+  prefix.Make();
+  norvane::linktest::WriteWholeFile(prefix.base() + "/plain", "not a device");
+  prefix.LinkPort(6, prefix.base() + "/plain");
+  prefix.LinkPort(7, prefix.base() + "/nothing-here");
+  EXPECT_EQ(OpenCommDevice("COM6"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(OpenCommDevice("COM7"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+// A peer that records what the host does and can refuse the open.
+class RecordingPeer : public InProcessPeer {
+ public:
+  bool OnHostOpen(HostChannel& channel) override {
+    events.push_back("open");
+    this->channel = &channel;
+    return acceptOpen;
+  }
+  void OnHostClose() override {
+    events.push_back("close");
+    channel = nullptr;
+  }
+  void OnHostWrite(const std::uint8_t* data, std::size_t size) override {
+    written.insert(written.end(), data, data + size);
+    if (echo && channel != nullptr) channel->SendToHost(data, size);
+  }
+  void OnHostDtr(bool raised) override { events.push_back(raised ? "dtr+" : "dtr-"); }
+
+  bool acceptOpen = true;
+  bool echo = false;
+  HostChannel* channel = nullptr;
+  std::vector<std::string> events;
+  Bytes written;
+};
+
+class InProcess : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterInProcessDevice("COM5", &peer_); }
+  void TearDown() override { UnregisterInProcessDevice("COM5"); }
+  TempPrefix prefix_;  // an empty prefix: no tty can answer instead
+  RecordingPeer peer_;
+};
+
+TEST_F(InProcess, OpensUnderBothNamesOneAtATime) {
+  auto device = OpenCommDevice("COM5");
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(OpenCommDevice("\\\\.\\COM5"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  device->Close();
+  device = OpenCommDevice("\\\\.\\COM5");
+  ASSERT_NE(device, nullptr);
+  device.reset();
+  EXPECT_EQ(peer_.events, (std::vector<std::string>{"open", "close", "open", "close"}));
+}
+
+TEST_F(InProcess, APeerMayRefuseTheOpen) {
+  peer_.acceptOpen = false;
+  EXPECT_EQ(OpenCommDevice("COM5"), nullptr);
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(peer_.events, (std::vector<std::string>{"open"})) << "no close without an open";
+  peer_.acceptOpen = true;
+  EXPECT_NE(OpenCommDevice("COM5"), nullptr);
+}
+
+TEST_F(InProcess, WritesReachThePeerAndItsBytesTheReader) {
+  auto device = OpenCommDevice("COM5");
+  ASSERT_NE(device, nullptr);
+  const Bytes hello = norvane::linktest::ToBytes("hello");
+  EXPECT_EQ(device->Write(hello.data(), hello.size()).count, 5u);
+  EXPECT_EQ(peer_.written, hello);
+  peer_.channel->SendToHost(hello.data(), 3);
+  EXPECT_EQ(device->WaitReadable(), WaitResult::kReadable);
+  EXPECT_EQ(device->BytesWaiting(), 3u);
+  std::uint8_t buffer[8];
+  const IoResult r = device->Read(buffer, sizeof buffer);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(Bytes(buffer, buffer + r.count), Bytes(hello.begin(), hello.begin() + 3));
+  device->Wake();
+  EXPECT_EQ(device->WaitReadable(), WaitResult::kWoken);
+}
+
+TEST_F(InProcess, AHangupFailsReadsAndWritesAndReportsOnce) {
+  auto device = OpenCommDevice("COM5");
+  ASSERT_NE(device, nullptr);
+  const std::uint8_t byte = 1;
+  peer_.channel->SendToHost(&byte, 1);
+  peer_.channel->Hangup();
+  EXPECT_EQ(device->WaitReadable(), WaitResult::kReadable);
+  std::uint8_t buffer[4];
+  EXPECT_FALSE(device->Read(buffer, sizeof buffer).ok) << "what was queued is lost";
+  EXPECT_FALSE(device->Write(&byte, 1).ok);
+  // The next wait waits for the wake alone.
+  device->Wake();
+  EXPECT_EQ(device->WaitReadable(), WaitResult::kWoken);
+}
+
+TEST_F(InProcess, HoldsBackTheVirtualClockUntilDelivered) {
+  auto clock = std::make_shared<VirtualClock>();
+  ScopedClock installed(clock);
+  auto device = OpenCommDevice("COM5");
+  ASSERT_NE(device, nullptr);
+  auto* activity = dynamic_cast<Activity*>(device.get());
+  ASSERT_NE(activity, nullptr);
+  EXPECT_FALSE(activity->Busy());
+  const std::uint8_t byte = 7;
+  peer_.channel->SendToHost(&byte, 1);
+  EXPECT_TRUE(activity->Busy());
+  EXPECT_EQ(device->WaitReadable(), WaitResult::kReadable);
+  std::uint8_t got = 0;
+  device->Read(&got, 1);
+  EXPECT_TRUE(activity->Busy()) << "read, but not yet delivered";
+  // While the writer holds what delivery needs, time must not wait for it.
+  device->SetWriterHoldsDelivery(true);
+  EXPECT_FALSE(activity->Busy());
+  device->SetWriterHoldsDelivery(false);
+  device->Wake();  // back to wait: delivered
+  device->WaitReadable();
+  EXPECT_FALSE(activity->Busy());
+  device->Close();
+}
+
+}  // namespace

@@ -1,0 +1,244 @@
+// Test fixtures of the link and the platform devices: a machine prefix of the
+// test's own, pty pairs behind dosdevices/comN, and a collector of received
+// chunks.
+#pragma once
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace norvane::linktest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline Bytes ToBytes(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+
+inline std::optional<std::string> ReadWholeFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  ssize_t n = 0;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return text;
+}
+
+inline bool WriteWholeFile(const std::string& path, const std::string& text, mode_t mode = 0644) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return false;
+  const bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fd);
+  return ok;
+}
+
+inline mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  return lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+// A machine prefix in a fresh temporary folder for the test's lifetime:
+// NORVANE_PREFIX points at <temp>/prefix, which does not exist yet.
+class TempPrefix {
+ public:
+  TempPrefix() {
+    char pattern[] = "/tmp/norvane-test-XXXXXX";
+    base_ = mkdtemp(pattern);
+    root_ = base_ + "/prefix";
+    if (const char* old = std::getenv("NORVANE_PREFIX")) previous_ = old;
+    setenv("NORVANE_PREFIX", root_.c_str(), 1);
+  }
+  ~TempPrefix() {
+    if (previous_) {
+      setenv("NORVANE_PREFIX", previous_->c_str(), 1);
+    } else {
+      unsetenv("NORVANE_PREFIX");
+    }
+    nftw(
+        base_.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); },
+        16, FTW_DEPTH | FTW_PHYS);
+  }
+  TempPrefix(const TempPrefix&) = delete;
+  TempPrefix& operator=(const TempPrefix&) = delete;
+
+  const std::string& base() const { return base_; }
+  const std::string& root() const { return root_; }
+  std::string DriveC(const std::string& name) const { return root_ + "/drive_c/" + name; }
+
+  // Creates the prefix folders the way the platform does.
+  void Make() const {
+    mkdir(root_.c_str(), 0700);
+    mkdir((root_ + "/dosdevices").c_str(), 0700);
+    mkdir((root_ + "/drive_c").c_str(), 0700);
+  }
+  // dosdevices/comN -> target
+  void LinkPort(unsigned n, const std::string& target) const {
+    Make();
+    const std::string link = root_ + "/dosdevices/com" + std::to_string(n);
+    unlink(link.c_str());
+    [[maybe_unused]] int r = symlink(target.c_str(), link.c_str());
+  }
+
+ private:
+  std::string base_;
+  std::string root_;
+  std::optional<std::string> previous_;
+};
+
+// A pty pair; the test holds the master, the system opens the slave. The line
+// is raw from the start, so nothing is echoed or translated.
+class PtyPair {
+ public:
+  PtyPair() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    grantpt(master_);
+    unlockpt(master_);
+    slave_ = ptsname(master_);
+    termios t{};
+    tcgetattr(master_, &t);
+    cfmakeraw(&t);
+    tcsetattr(master_, TCSANOW, &t);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  }
+  ~PtyPair() { Hangup(); }
+  PtyPair(const PtyPair&) = delete;
+  PtyPair& operator=(const PtyPair&) = delete;
+
+  int master() const { return master_; }
+  const std::string& slave() const { return slave_; }
+
+  // Closes the master: the slave's other end has hung up.
+  void Hangup() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+
+  void Write(const Bytes& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else {
+        pollfd p{master_, POLLOUT, 0};
+        poll(&p, 1, 100);
+      }
+    }
+  }
+
+  // Reads what the slave wrote until `count` bytes came or nothing came for
+  // `quietMs`.
+  Bytes Read(std::size_t count, int quietMs = 2000) {
+    Bytes got;
+    std::uint8_t buffer[65536];
+    while (got.size() < count) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, quietMs) <= 0) break;
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.insert(got.end(), buffer, buffer + n);
+    }
+    return got;
+  }
+
+ private:
+  int master_ = -1;
+  std::string slave_;
+};
+
+// Collects the chunks a serial callback receives, on any thread.
+class ChunkCollector {
+ public:
+  struct Chunk {
+    Bytes bytes;
+    std::uint32_t lastError;  // the read thread's last-error value at the call
+  };
+
+  void Add(const std::uint8_t* data, std::uint32_t count, std::uint32_t lastError) {
+    {
+      std::lock_guard lock(mutex_);
+      chunks_.push_back(Chunk{Bytes(data, data + count), lastError});
+      total_ += count;
+    }
+    changed_.notify_all();
+  }
+
+  // Waits (in real time, bounded) until `bytes` have arrived in all.
+  bool WaitForBytes(std::size_t bytes, int timeoutMs = 5000) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return total_ >= bytes; });
+  }
+  bool WaitForChunks(std::size_t chunks, int timeoutMs = 5000) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return chunks_.size() >= chunks; });
+  }
+
+  std::vector<Chunk> chunks() {
+    std::lock_guard lock(mutex_);
+    return chunks_;
+  }
+  Bytes All() {
+    std::lock_guard lock(mutex_);
+    Bytes all;
+    for (const Chunk& c : chunks_) all.insert(all.end(), c.bytes.begin(), c.bytes.end());
+    return all;
+  }
+  void Clear() {
+    std::lock_guard lock(mutex_);
+    chunks_.clear();
+    total_ = 0;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<Chunk> chunks_;
+  std::size_t total_ = 0;
+};
+
+// Files of the process cannot grow beyond `bytes` while it lives: writes
+// beyond fail (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = previous_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &previous_); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+};
+
+// Waits in real time for at most `ms`, without reading any clock of the system.
+inline void PauseRealTime(int ms) {
+  std::mutex m;
+  std::condition_variable never;
+  std::unique_lock lock(m);
+  never.wait_for(lock, std::chrono::milliseconds(ms), [] { return false; });
+}
+
+}  // namespace norvane::linktest

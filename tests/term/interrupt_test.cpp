@@ -1,0 +1,116 @@
+// Stop requests while the version-up holds the lock, the signal pipe, and the
+// sleep inhibitor.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/term/interrupt_policy.h"
+#include "platform/term/signal_pipe.h"
+#include "platform/term/sleep_inhibitor.h"
+
+namespace norvane::platform::term {
+namespace {
+
+TEST(InterruptPolicy, UnlockedRequestsAreActedOnAtOnce) {
+  InterruptPolicy policy;
+  for (StopRequest r : {StopRequest::kInterrupt, StopRequest::kTerminate, StopRequest::kHangup}) {
+    EXPECT_EQ(policy.OnRequest(r), r);
+  }
+  EXPECT_EQ(policy.SetLocked(false), StopRequest::kNone);
+}
+
+TEST(InterruptPolicy, LockedRequestsWaitAndTheStrongestIsActedOnWhenTheLockLifts) {
+  InterruptPolicy policy;
+  policy.SetLocked(true);
+  EXPECT_EQ(policy.OnRequest(StopRequest::kInterrupt), StopRequest::kNone);
+  EXPECT_EQ(policy.OnRequest(StopRequest::kHangup), StopRequest::kNone);
+  EXPECT_EQ(policy.OnRequest(StopRequest::kTerminate), StopRequest::kNone);
+  EXPECT_EQ(policy.Held(), StopRequest::kHangup);
+  // The second progress page sets the lock again while the first lifts it:
+  // nothing is acted on in between.
+  EXPECT_EQ(policy.SetLocked(true), StopRequest::kNone);
+  EXPECT_EQ(policy.SetLocked(false), StopRequest::kHangup);
+  EXPECT_EQ(policy.SetLocked(false), StopRequest::kNone);  // acted on once
+}
+
+TEST(SignalPipe, SignalsThatWouldEndTheProgramBecomeBytes) {
+  SignalPipe pipe;
+  ASSERT_TRUE(pipe.Ok());
+  for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) ASSERT_EQ(raise(s), 0);
+  // Still running: every one was caught.
+  EXPECT_EQ(pipe.Take(), (std::vector<int>{SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}));
+  EXPECT_TRUE(pipe.Take().empty());
+}
+
+class SleepInhibitorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("norvane-inhibit-" + std::to_string(getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    fake_ = (dir_ / "systemd-inhibit").string();
+    // Stands in for systemd-inhibit: notes its arguments and its process id,
+    // then runs the holder that it was given last, as the real one does.
+    std::ofstream(fake_) << "#!/bin/sh\n"
+                         << "printf '%s\\n' \"$@\" > \"$0.args\"\n"
+                         << "echo $$ > \"$0.pid\"\n"
+                         << "echo ready > \"$0.ready\"\n"
+                         << "for last; do :; done\n"
+                         << "exec \"$last\"\n";
+    chmod(fake_.c_str(), 0755);
+    mkfifo((fake_ + ".ready").c_str(), 0600);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::filesystem::path dir_;
+  std::string fake_;
+};
+
+TEST_F(SleepInhibitorTest, HoldsTheLockUntilReleased) {
+  SleepInhibitor inhibitor({fake_, "/bin/cat", [] { return true; }});
+  ASSERT_TRUE(inhibitor.Acquire()) << inhibitor.Note();
+  EXPECT_TRUE(inhibitor.Held());
+  // Opening the fifo waits until the stand-in has noted everything.
+  EXPECT_EQ(Read(fake_ + ".ready"), "ready\n");
+  EXPECT_TRUE(inhibitor.Acquire());  // already held: nothing more
+  inhibitor.Release();
+  EXPECT_FALSE(inhibitor.Held());
+  const std::string args = Read(fake_ + ".args");
+  EXPECT_NE(args.find("--what=sleep:shutdown:idle\n"), std::string::npos) << args;
+  EXPECT_NE(args.find("--why=HV82TL firmware version-up in progress\n"), std::string::npos);
+  EXPECT_NE(args.find("--mode=block\n"), std::string::npos);
+  // The holder has ended (it was waited for).
+  const pid_t pid = std::atoi(Read(fake_ + ".pid").c_str());
+  ASSERT_GT(pid, 0);
+  EXPECT_NE(kill(pid, 0), 0);
+}
+
+TEST_F(SleepInhibitorTest, GoesOnWithoutLogindOrWithoutTheProgram) {
+  SleepInhibitor noLogind({fake_, "/bin/cat", [] { return false; }});
+  EXPECT_FALSE(noLogind.Acquire());
+  EXPECT_FALSE(noLogind.Held());
+  EXPECT_NE(noLogind.Note().find("logind"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(fake_ + ".args"));
+
+  SleepInhibitor noProgram({(dir_ / "missing").string(), "/bin/cat", [] { return true; }});
+  EXPECT_FALSE(noProgram.Acquire());
+  EXPECT_NE(noProgram.Note().find("without a sleep inhibitor"), std::string::npos);
+  noProgram.Release();  // harmless
+}
+
+}  // namespace
+}  // namespace norvane::platform::term

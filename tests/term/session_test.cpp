@@ -1,0 +1,169 @@
+// The terminal session on a pseudo-terminal: what is typed before the wizard
+// appears are the start-up keys, later bytes are input, and the requests to
+// stop wait while the version-up holds the lock.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <csignal>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/term/terminal_session.h"
+#include "platform/win/messages.h"
+
+namespace norvane::platform::term {
+namespace {
+
+// Waits that end as soon as the awaited thing happened; the bound only keeps
+// a broken build from hanging.
+constexpr auto kBound = std::chrono::seconds(10);
+
+class RecordingSink : public TerminalSession::Sink {
+ public:
+  void OnInput(const InputEvent& event) override {
+    std::lock_guard lock(mutex_);
+    inputs_.push_back(event);
+    changed_.notify_all();
+  }
+  void OnStop(StopRequest request) override {
+    std::lock_guard lock(mutex_);
+    stops_.push_back(request);
+    changed_.notify_all();
+  }
+  void OnResize() override {}
+
+  bool WaitForInputs(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kBound, [&] { return inputs_.size() >= count; });
+  }
+  bool WaitForStops(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kBound, [&] { return stops_.size() >= count; });
+  }
+  std::vector<InputEvent> Inputs() {
+    std::lock_guard lock(mutex_);
+    return inputs_;
+  }
+  std::vector<StopRequest> Stops() {
+    std::lock_guard lock(mutex_);
+    return stops_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<InputEvent> inputs_;
+  std::vector<StopRequest> stops_;
+};
+
+class SessionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("TERM", "xterm-256color", 1);
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(slave_, 0);
+    // The screen's output must not fill the pty: read it away.
+    drainer_ = std::thread([fd = master_, this] {
+      char buffer[4096];
+      while (!done_ && read(fd, buffer, sizeof buffer) > 0) {
+      }
+    });
+  }
+  void TearDown() override {
+    session_.reset();
+    done_ = true;
+    close(slave_);
+    if (drainer_.joinable()) drainer_.join();
+    close(master_);
+  }
+  void Type(const std::string& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::atomic<bool> done_{false};
+  std::thread drainer_;
+  std::unique_ptr<TerminalSession> session_;
+  RecordingSink sink_;
+};
+
+TEST_F(SessionTest, KeysTypedBeforeTheStartAreTheStartupKeysAndNotInput) {
+  Type("\x1b[1;6D");  // Ctrl+Shift+Left, typed while the program starts
+  std::string why;
+  session_ = TerminalSession::Open(slave_, &why);
+  ASSERT_TRUE(session_) << why;
+  EXPECT_TRUE(session_->Startup().IsHeld(VK_CONTROL));
+  EXPECT_TRUE(session_->Startup().IsHeld(VK_SHIFT));
+  EXPECT_TRUE(session_->Startup().IsHeld(VK_LEFT));
+  EXPECT_FALSE(session_->Startup().IsHeld(VK_F5));
+  session_->Start(&sink_);
+  session_->EndStartup();
+  Type("\t");
+  ASSERT_TRUE(sink_.WaitForInputs(1));
+  EXPECT_EQ(sink_.Inputs().front().code, VK_TAB);
+  EXPECT_FALSE(session_->Startup().IsHeld(VK_LEFT));
+}
+
+TEST_F(SessionTest, StopRequestsWaitForTheLockToLift) {
+  std::string why;
+  session_ = TerminalSession::Open(slave_, &why);
+  ASSERT_TRUE(session_) << why;
+  session_->Start(&sink_);
+  session_->EndStartup();
+  session_->SetLocked(true);
+  ASSERT_EQ(raise(SIGINT), 0);
+  ASSERT_EQ(raise(SIGTERM), 0);
+  ASSERT_EQ(raise(SIGTSTP), 0);
+  Type("\x03\x1a\t");  // Ctrl+C, Ctrl+Z (ignored), then a key to know all was read
+  ASSERT_TRUE(sink_.WaitForInputs(1));
+  EXPECT_EQ(sink_.Inputs().size(), 1u);
+  EXPECT_TRUE(sink_.Stops().empty());  // still running, nothing acted on
+  session_->SetLocked(false);
+  ASSERT_TRUE(sink_.WaitForStops(1));
+  EXPECT_EQ(sink_.Stops(), std::vector<StopRequest>{StopRequest::kTerminate});
+  // Unlocked, a request is acted on at once.
+  Type("\x03");
+  ASSERT_TRUE(sink_.WaitForStops(2));
+  EXPECT_EQ(sink_.Stops().back(), StopRequest::kInterrupt);
+}
+
+TEST_F(SessionTest, AClosedTerminalStopsTheDrawingAndWaitsLikeTheRest) {
+  std::string why;
+  session_ = TerminalSession::Open(slave_, &why);
+  ASSERT_TRUE(session_) << why;
+  session_->Start(&sink_);
+  session_->EndStartup();
+  session_->SetLocked(true);
+  ASSERT_EQ(raise(SIGHUP), 0);
+  Type("\t");
+  ASSERT_TRUE(sink_.WaitForInputs(1));
+  EXPECT_TRUE(session_->HungUp());
+  EXPECT_TRUE(session_->Screen().Abandoned());
+  EXPECT_TRUE(sink_.Stops().empty());
+  session_->SetLocked(false);
+  ASSERT_TRUE(sink_.WaitForStops(1));
+  EXPECT_EQ(sink_.Stops(), std::vector<StopRequest>{StopRequest::kHangup});
+}
+
+TEST(Session, NoTerminalIsAClearRefusal) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  std::string why;
+  EXPECT_FALSE(TerminalSession::Open(fds[0], &why));
+  EXPECT_EQ(why, "standard input is not a terminal");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+}  // namespace
+}  // namespace norvane::platform::term
