@@ -23,12 +23,6 @@ WindowClass ClassOf(ControlKind kind) {
   return WindowClass::Generic;
 }
 
-RECT ToPixels(const RECT& units) {
-  return RECT{DialogUnitsToPixelsX(units.left), DialogUnitsToPixelsY(units.top),
-              DialogUnitsToPixelsX(units.left) + DialogUnitsToPixelsX(units.right - units.left),
-              DialogUnitsToPixelsY(units.top) + DialogUnitsToPixelsY(units.bottom - units.top)};
-}
-
 }  // namespace
 
 CPropertyPage::CPropertyPage(UINT templateId, UINT) : templateId_(templateId) {
@@ -103,7 +97,7 @@ BOOL CPropertyPage::CreatePage(HWND sheet) {
   spec.text = caption_.c_str();
   spec.style = style;
   spec.exStyle = t->exStyle;
-  spec.rect = ToPixels(units);
+  spec.rect = DialogRectToPixels(units);
   spec.dialogRect = units;
   spec.withSurface = true;
   if (!CreateFrameworkWindow(spec)) return FALSE;
@@ -121,7 +115,7 @@ BOOL CPropertyPage::CreatePage(HWND sheet) {
     return FALSE;
   }
   for (const ControlTemplate& c : t->controls) {
-    std::unique_ptr<CWnd> control = detail::MakeControl(c.kind, c.style);
+    std::unique_ptr<CWnd> control = detail::MakeControl(c.kind);
     if (!control) continue;
     const RECT cu{c.x, c.y, c.x + c.cx, c.y + c.cy};
     WindowSpec cs;
@@ -131,11 +125,14 @@ BOOL CPropertyPage::CreatePage(HWND sheet) {
     cs.style = c.style | WS_CHILD;
     cs.exStyle = c.exStyle;
     cs.id = c.id;
-    cs.rect = ToPixels(cu);
+    cs.rect = DialogRectToPixels(cu);
     cs.dialogRect = cu;
     cs.withSurface = c.kind == ControlKind::Animation;
     CWnd* made = AdoptChild(std::move(control));
-    if (!made->CreateFrameworkWindow(cs)) return FALSE;
+    if (!made->CreateFrameworkWindow(cs)) {
+      DestroyWindow();
+      return FALSE;
+    }
   }
   SendMessage(WM_INITDIALOG, 0, 0);
   return TRUE;

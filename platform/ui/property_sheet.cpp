@@ -25,12 +25,6 @@ constexpr SheetButton kButtons[] = {
     {IDCANCEL, "キャンセル"},   {IDHELP, "ヘルプ"},
 };
 
-RECT Pixels(const RECT& u) {
-  return RECT{DialogUnitsToPixelsX(u.left), DialogUnitsToPixelsY(u.top),
-              DialogUnitsToPixelsX(u.left) + DialogUnitsToPixelsX(u.right - u.left),
-              DialogUnitsToPixelsY(u.top) + DialogUnitsToPixelsY(u.bottom - u.top)};
-}
-
 bool IsPushButton(HWND hwnd) {
   if (GetWindowClass(hwnd) != WindowClass::Button) return false;
   const DWORD type = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & BS_TYPEMASK;
@@ -170,7 +164,7 @@ BOOL CPropertySheet::CreateSheetWindow() {
   spec.text = m_psh.pszCaption != nullptr ? m_psh.pszCaption : "";
   spec.style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK;
   spec.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  spec.rect = Pixels(units);
+  spec.rect = DialogRectToPixels(units);
   spec.dialogRect = units;
   if (!CreateFrameworkWindow(spec)) return FALSE;
   CreateButtons(pageUnits);
@@ -205,9 +199,9 @@ void CPropertySheet::CreateButtons(const RECT& pageUnits) {
     spec.text = b.text;
     spec.style = style | WS_CHILD;
     spec.id = b.id;
-    spec.rect = Pixels(placed[i]);
+    spec.rect = DialogRectToPixels(placed[i]);
     spec.dialogRect = placed[i];
-    CWnd* button = AdoptChild(detail::MakeControl(ControlKind::Button, spec.style));
+    CWnd* button = AdoptChild(detail::MakeControl(ControlKind::Button));
     button->CreateFrameworkWindow(spec);
   }
 }
@@ -244,10 +238,11 @@ BOOL CPropertySheet::ChangePage(int index, int direction) {
   if (old != nullptr && !old->OnKillActive()) return FALSE;
 
   // A page that refuses activation is skipped in the direction of travel;
-  // with nowhere left to go the old page comes back.
+  // with nowhere left to go, or a page whose window cannot be made, the old
+  // page comes back.
   for (int i = index; i >= 0 && i < GetPageCount(); i += direction) {
     CPropertyPage* page = pages_[i];
-    if (page->m_hWnd == nullptr && !page->CreatePage(m_hWnd)) continue;
+    if (page->m_hWnd == nullptr && !page->CreatePage(m_hWnd)) break;
     if (old != nullptr) old->ShowWindow(SW_HIDE);
     active_ = i;
     page->ShowWindow(SW_SHOW);
@@ -441,11 +436,14 @@ void CPropertySheet::MoveFocus(bool backwards) {
 }
 
 void CPropertySheet::FocusFirstTabStop() {
+  // The page's first tab stop; without one nothing has the focus and Enter
+  // goes to the default button.
   const std::vector<HWND> stops = TabStops();
-  if (stops.empty()) {
-    platform::SetFocus(nullptr);
-  } else {
+  CPropertyPage* page = GetActivePage();
+  if (!stops.empty() && page != nullptr && platform::GetParent(stops.front()) == page->m_hWnd) {
     FocusControl(stops.front());
+  } else {
+    platform::SetFocus(nullptr);
   }
 }
 

@@ -64,6 +64,13 @@ COLORREF GetSysColor(int index) {
   }
 }
 
+RECT DialogRectToPixels(const RECT& u) {
+  const LONG left = DialogUnitsToPixelsX(u.left);
+  const LONG top = DialogUnitsToPixelsY(u.top);
+  return RECT{left, top, left + DialogUnitsToPixelsX(u.right - u.left),
+              top + DialogUnitsToPixelsY(u.bottom - u.top)};
+}
+
 // ---- CWnd ----
 
 CWnd::CWnd() = default;

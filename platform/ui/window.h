@@ -46,6 +46,9 @@ constexpr LONG DialogUnitsToPixelsX(int units) {
 constexpr LONG DialogUnitsToPixelsY(int units) {
   return units * kDialogBaseUnitY / 8;
 }
+// A template rectangle: position and size are each converted, as the dialog
+// manager does.
+RECT DialogRectToPixels(const RECT& units);
 
 namespace detail {
 
