@@ -146,14 +146,14 @@ BOOL CPropertySheet::CreateSheetWindow() {
     pageUnits.bottom = std::max<LONG>(pageUnits.bottom, t->cy);
   }
   const RECT units{0, 0, pageUnits.right, pageUnits.bottom + 2 * kMargin + kButtonHeight};
-  WindowSpec spec;
-  spec.cls = WindowClass::Sheet;
-  spec.text = m_psh.pszCaption != nullptr ? m_psh.pszCaption : "";
-  spec.style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK;
-  spec.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  spec.rect = DialogRectToPixels(units);
-  spec.dialogRect = units;
-  if (!CreateFrameworkWindow(spec)) return FALSE;
+  WindowParams params;
+  params.cls = WindowClass::Sheet;
+  params.text = m_psh.pszCaption != nullptr ? m_psh.pszCaption : "";
+  params.style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK;
+  params.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  params.rect = DialogRectToPixels(units);
+  params.dialogRect = units;
+  if (!CreateFrameworkWindow(params)) return FALSE;
   CreateButtons(pageUnits);
   ApplyWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
   return TRUE;
@@ -180,16 +180,16 @@ void CPropertySheet::CreateButtons(const RECT& pageUnits) {
     const SheetButton& b = kButtons[i];
     DWORD style = WS_VISIBLE | WS_TABSTOP | (b.id == ID_WIZNEXT ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     if (b.id == ID_WIZFINISH || (b.id == IDHELP && !help)) style &= ~WS_VISIBLE;
-    WindowSpec spec;
-    spec.parent = m_hWnd;
-    spec.cls = WindowClass::Button;
-    spec.text = b.text;
-    spec.style = style | WS_CHILD;
-    spec.id = b.id;
-    spec.rect = DialogRectToPixels(placed[i]);
-    spec.dialogRect = placed[i];
+    WindowParams params;
+    params.parent = m_hWnd;
+    params.cls = WindowClass::Button;
+    params.text = b.text;
+    params.style = style | WS_CHILD;
+    params.id = b.id;
+    params.rect = DialogRectToPixels(placed[i]);
+    params.dialogRect = placed[i];
     CWnd* button = AdoptChild(detail::MakeControl(ControlKind::Button));
-    button->CreateFrameworkWindow(spec);
+    button->CreateFrameworkWindow(params);
   }
 }
 

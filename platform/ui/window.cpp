@@ -188,26 +188,26 @@ void CWnd::OnSysCommand(UINT, LPARAM) {
   Default();
 }
 
-BOOL CWnd::CreateFrameworkWindow(const WindowSpec& spec) {
+BOOL CWnd::CreateFrameworkWindow(const WindowParams& params) {
   if (m_hWnd != nullptr && GetWindowProcedure(m_hWnd) == this) return FALSE;
   detail::WindowState* parentState = nullptr;
-  if (spec.parent != nullptr) {
-    parentState = detail::StateOrError(spec.parent);
+  if (params.parent != nullptr) {
+    parentState = detail::StateOrError(params.parent);
     if (parentState == nullptr) return FALSE;
   }
   state_ = detail::WindowState{};
-  state_.cls = spec.cls;
-  state_.text = spec.text != nullptr ? spec.text : "";
-  state_.style = spec.style;
-  state_.exStyle = spec.exStyle;
-  state_.id = spec.id;
-  state_.rect = spec.rect;
-  state_.dialogRect = spec.dialogRect;
-  if (spec.withSurface) {
-    state_.surface = std::make_unique<Surface>(spec.rect.right - spec.rect.left,
-                                               spec.rect.bottom - spec.rect.top, state_.background);
+  state_.cls = params.cls;
+  state_.text = params.text != nullptr ? params.text : "";
+  state_.style = params.style;
+  state_.exStyle = params.exStyle;
+  state_.id = params.id;
+  state_.rect = params.rect;
+  state_.dialogRect = params.dialogRect;
+  if (params.withSurface) {
+    state_.surface = std::make_unique<Surface>(params.rect.right - params.rect.left,
+                                               params.rect.bottom - params.rect.top, state_.background);
   }
-  m_hWnd = CreateWindowHandle(this, spec.parent);
+  m_hWnd = CreateWindowHandle(this, params.parent);
   if (parentState != nullptr) parentState->children.push_back(m_hWnd);
   InvalidateWindow(m_hWnd);
   return TRUE;

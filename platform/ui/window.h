@@ -149,7 +149,7 @@ class CWnd : public CCmdTarget, public WindowProcedure {
   // Framework use: the state of the window this object is the procedure of.
   detail::WindowState& FrameworkState() { return state_; }
 
-  struct WindowSpec {
+  struct WindowParams {
     HWND parent = nullptr;
     WindowClass cls = WindowClass::Generic;
     const char* text = "";
@@ -162,7 +162,7 @@ class CWnd : public CCmdTarget, public WindowProcedure {
   };
   // Framework use: makes this object the procedure of a new window. No
   // message is sent.
-  BOOL CreateFrameworkWindow(const WindowSpec& spec);
+  BOOL CreateFrameworkWindow(const WindowParams& params);
   // Framework use: takes ownership of a child object whose window this window's tree holds.
   CWnd* AdoptChild(std::unique_ptr<CWnd> child);
 
