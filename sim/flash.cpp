@@ -80,7 +80,9 @@ void StoreImage(Flash& flash, const std::uint8_t* image, std::size_t length) {
   while (cursor.offset() + kDataBlock <= length) cursor.Store(flash, image + cursor.offset());
 }
 
-Sums ComputeSums(const Flash& flash) { return Sums{flash.Sum(0, kFlashSize), flash.Sum(0, kSumBEnd)}; }
+Sums ComputeSums(const Flash& flash) {
+  return Sums{flash.Sum(0, kFlashSize), flash.Sum(0, kSumBEnd)};
+}
 
 std::string FormatSum(std::uint32_t sum) {
   char text[9];

@@ -46,7 +46,9 @@ class LoaderCursor {
   // jumping over the gap when the block ended exactly at its start.
   void Store(Flash& flash, const std::uint8_t* block);
 
-  std::uint32_t address() const { return base_ + static_cast<std::uint32_t>(offset_ - kHeaderBlock); }
+  std::uint32_t address() const {
+    return base_ + static_cast<std::uint32_t>(offset_ - kHeaderBlock);
+  }
   std::uint64_t offset() const { return offset_; }  // image bytes passed, the header included
 
  private:

@@ -1,0 +1,149 @@
+#include "sim/program/pty_handset.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace norvane::sim {
+
+namespace {
+
+// After "downloadfinalize" the host closes the modem port within a few
+// seconds; a host that never does is not waited for longer than this.
+constexpr std::uint64_t kFinalizeGraceMs = 15000;
+
+}  // namespace
+
+PtyHandset::PtyHandset(HandsetOptions options, UsbDriver& driver, platform::Clock& clock,
+                       double scale, bool exitAfterFinalize)
+    : model_(std::move(options)),
+      driver_(driver),
+      clock_(clock),
+      scale_(scale > 0 ? scale : 1),
+      exitAfterFinalize_(exitAfterFinalize) {}
+
+PtyHandset::~PtyHandset() {
+  Stop();
+}
+
+bool PtyHandset::Start(std::string* error) {
+  model_.PowerUp(clock_.Now());
+  return Perform(error);
+}
+
+bool PtyHandset::Perform(std::string* error) {
+  for (HandsetOutput& out : model_.TakeOutput()) {
+    const std::size_t slot = Slot(out.port);
+    switch (out.kind) {
+      case HandsetOutput::Kind::kSend:
+        if (ptys_[slot]) ptys_[slot]->Write(out.bytes);
+        break;
+      case HandsetOutput::Kind::kAnnounce:
+        ptys_[slot] = PtyPort::Create(out.openable, error);
+        if (!ptys_[slot]) return false;
+        attached_[slot] = false;
+        if (!driver_.Announce(out.port, out.number, ptys_[slot]->slavePath(), error)) return false;
+        break;
+      case HandsetOutput::Kind::kWithdraw:
+        ptys_[slot].reset();
+        attached_[slot] = false;
+        if (!driver_.Withdraw(out.port, out.number, error)) return false;
+        break;
+    }
+  }
+  return true;
+}
+
+void PtyHandset::WatchHosts(std::uint64_t now) {
+  for (PortKind port : {PortKind::kData, PortKind::kModem}) {
+    const std::size_t slot = Slot(port);
+    if (!ptys_[slot]) continue;
+    const bool attached = ptys_[slot]->HostAttached();
+    if (attached == attached_[slot]) continue;
+    attached_[slot] = attached;
+    if (attached) {
+      model_.OnPortOpened(port, now);
+    } else {
+      ptys_[slot]->Discard();
+      model_.OnPortClosed(port, now);
+    }
+  }
+}
+
+bool PtyHandset::Pass(int maxWaitMs, std::string* error) {
+  std::uint64_t now = clock_.Now();
+  model_.Advance(now);
+  WatchHosts(now);
+  if (!Perform(error)) return false;
+
+  std::vector<pollfd> fds;
+  std::vector<PortKind> kinds;
+  for (PortKind port : {PortKind::kData, PortKind::kModem}) {
+    const std::size_t slot = Slot(port);
+    // A port nobody holds reports POLLHUP at once: it is watched by
+    // WatchHosts on every pass instead of by poll.
+    if (!ptys_[slot] || !attached_[slot]) continue;
+    fds.push_back(pollfd{ptys_[slot]->fd(),
+                         static_cast<short>(POLLIN | (ptys_[slot]->pending() ? POLLOUT : 0)), 0});
+    kinds.push_back(port);
+  }
+  // Clock ticks run `scale_` times faster than real time; a fast clock needs
+  // waits finer than a millisecond.
+  double waitMs = maxWaitMs;
+  const std::uint64_t due = model_.NextDue();
+  if (due != kNever) {
+    const double ticks = due > now ? static_cast<double>(due - now) : 0.0;
+    waitMs = std::min(waitMs, ticks / scale_);
+  }
+  const auto waitNs = static_cast<long long>(waitMs * 1e6);
+  const timespec timeout{static_cast<time_t>(waitNs / 1000000000),
+                         static_cast<long>(waitNs % 1000000000)};
+  if (::ppoll(fds.data(), fds.size(), &timeout, nullptr) < 0 && errno != EINTR) {
+    *error = std::string("ppoll: ") + std::strerror(errno);
+    return false;
+  }
+  now = clock_.Now();
+  for (std::size_t i = 0; i < fds.size(); ++i) {
+    PtyPort& pty = *ptys_[Slot(kinds[i])];
+    if (fds[i].revents & POLLOUT) pty.Flush();
+    if ((fds[i].revents & POLLIN) == 0) continue;
+    const std::vector<std::uint8_t> bytes = pty.Read();
+    if (bytes.empty()) continue;
+    if (kinds[i] == PortKind::kData) {
+      model_.OnDataBytes(now, bytes.data(), bytes.size());
+    } else {
+      model_.OnModemBytes(now, bytes.data(), bytes.size());
+    }
+    if (!Perform(error)) return false;
+  }
+  return true;
+}
+
+bool PtyHandset::finished() {
+  if (model_.unplugged()) return true;
+  if (!exitAfterFinalize_ || model_.report().outcome != Outcome::kFinalized) return false;
+  const std::uint64_t now = clock_.Now();
+  if (!finalizedSeen_) {
+    finalizedSeen_ = true;
+    finalizedAt_ = now;
+  }
+  return !model_.portOpen(PortKind::kModem) || now - finalizedAt_ >= kFinalizeGraceMs;
+}
+
+void PtyHandset::Stop() {
+  for (PortKind port : {PortKind::kData, PortKind::kModem}) {
+    const std::size_t slot = Slot(port);
+    if (!ptys_[slot]) continue;
+    ptys_[slot].reset();
+    std::string error;
+    driver_.Withdraw(
+        port, port == PortKind::kData ? model_.options().dataPort : model_.options().modemPort,
+        &error);
+  }
+}
+
+}  // namespace norvane::sim

@@ -1,0 +1,93 @@
+#include "sim/program/pty_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace norvane::sim {
+
+std::unique_ptr<PtyPort> PtyPort::Create(bool openable, std::string* error) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (master < 0) {
+    *error = std::string("no pty available: ") + std::strerror(errno);
+    return nullptr;
+  }
+  const char* name = ::grantpt(master) == 0 ? ::ptsname(master) : nullptr;
+  if (name == nullptr) {
+    *error = std::string("no pty available: ") + std::strerror(errno);
+    ::close(master);
+    return nullptr;
+  }
+  std::unique_ptr<PtyPort> port(new PtyPort(master, name, openable));
+  // Raw from the start: no echo and no line editing of the host's bytes even
+  // before the host sets up the line itself.
+  termios tio{};
+  if (::tcgetattr(master, &tio) == 0) {
+    ::cfmakeraw(&tio);
+    ::tcsetattr(master, TCSANOW, &tio);
+  }
+  if (!openable) return port;
+  if (::unlockpt(master) != 0) {
+    *error = std::string("cannot unlock the pty: ") + std::strerror(errno);
+    return nullptr;
+  }
+  const int slave = ::open(port->slave_.c_str(), O_RDWR | O_NOCTTY);
+  if (slave < 0) {
+    *error = "cannot open " + port->slave_ + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  ::close(slave);
+  return port;
+}
+
+PtyPort::~PtyPort() {
+  ::close(master_);
+}
+
+bool PtyPort::HostAttached() const {
+  if (!openable_) return false;
+  pollfd p{master_, POLLIN, 0};
+  if (::poll(&p, 1, 0) < 0) return false;
+  return (p.revents & POLLHUP) == 0;
+}
+
+std::vector<std::uint8_t> PtyPort::Read() {
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      bytes.insert(bytes.end(), buffer, buffer + n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return bytes;  // EAGAIN: nothing more now; EIO: the host closed it
+  }
+}
+
+void PtyPort::Write(const std::vector<std::uint8_t>& bytes) {
+  queue_.insert(queue_.end(), bytes.begin(), bytes.end());
+  Flush();
+}
+
+void PtyPort::Flush() {
+  std::size_t done = 0;
+  while (done < queue_.size()) {
+    const ssize_t n = ::write(master_, queue_.data() + done, queue_.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // the pty is full (EAGAIN) or nobody holds the slave (EIO)
+    }
+  }
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(done));
+}
+
+}  // namespace norvane::sim

@@ -1,0 +1,119 @@
+// The USB-driver stand-in: the registry values and links it leaves in the
+// machine prefix, and the REGEDIT4 file it keeps.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "sim/driver/machine_prefix.h"
+#include "sim/driver/registry_file.h"
+#include "sim/driver/usb_driver.h"
+#include "temp_dir.h"
+
+namespace norvane::sim::test {
+namespace {
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(RegistryFileTest, ChangesOnlyTheValuesAskedForAndKeepsTheRest) {
+  std::string error;
+  auto file = RegistryFile::Parse(
+      "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n\"Name\"=\"a \\\"b\\\"\"\r\n"
+      "\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\R32\\DATA]\r\n"
+      "\"Port000\"=\"COM9\"\r\n\"Port001\"=\"COM3\"\r\n",
+      &error);
+  ASSERT_TRUE(file) << error;
+  file->SetString(kFullDataKey, "port000", "COM5");  // value names ignore case
+  EXPECT_EQ(file->GetString(kFullDataKey, "Port000"), "COM5");
+  EXPECT_EQ(file->GetString(kFullDataKey, "Port001"), "COM3");
+  EXPECT_EQ(file->GetString("HKEY_LOCAL_MACHINE\\Software\\Other", "Name"), "a \"b\"");
+  file->Remove(kFullDataKey, "Port000");
+  file->Remove(kFullDataKey, "Port001");
+  EXPECT_EQ(file->Text(),
+            "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Name\"=\"a \\\"b\\\"\"\n");
+}
+
+TEST(RegistryFileTest, RefusesAFileThatIsNotRegedit4) {
+  std::string error;
+  EXPECT_FALSE(RegistryFile::Parse("Windows Registry Editor Version 5.00\n", &error));
+  EXPECT_NE(error.find("REGEDIT4"), std::string::npos);
+  EXPECT_TRUE(RegistryFile::Parse("", &error)) << "an empty file is an empty registry";
+}
+
+TEST(UsbDriverTest, NamesThePortsAndLinksThemAsTheDriverDoes) {
+  TempDir dir;
+  const std::string prefix = dir.path() + "/machine";
+  UsbDriver driver(prefix, RegistryKeys::kFull);
+  std::string error;
+  ASSERT_TRUE(driver.Prepare(&error)) << error;
+  ASSERT_TRUE(driver.Announce(PortKind::kData, 5, "/dev/pts/77", &error)) << error;
+  ASSERT_TRUE(driver.Announce(PortKind::kModem, 6, "/dev/pts/78", &error)) << error;
+  EXPECT_EQ(ReadText(prefix + "/system.reg"),
+            "REGEDIT4\n\n"
+            "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\R32\\DATA]\n"
+            "\"Port000\"=\"COM5\"\n\n"
+            "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\R32\\MODEM]\n"
+            "\"Port000\"=\"COM6\"\n");
+  char target[64] = {};
+  ASSERT_GT(::readlink((prefix + "/dosdevices/com5").c_str(), target, sizeof target - 1), 0);
+  EXPECT_STREQ(target, "/dev/pts/77");
+
+  struct stat st {};
+  ASSERT_EQ(::stat(prefix.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  ASSERT_EQ(::stat((prefix + "/system.reg").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  ASSERT_TRUE(driver.Withdraw(PortKind::kData, 5, &error)) << error;
+  EXPECT_EQ(ReadText(prefix + "/system.reg"),
+            "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\R32\\MODEM]\n"
+            "\"Port000\"=\"COM6\"\n");
+  EXPECT_NE(::access((prefix + "/dosdevices/com5").c_str(), F_OK), 0);
+}
+
+TEST(UsbDriverTest, WritesTheShortKeysWhenAsked) {
+  for (RegistryKeys keys : {RegistryKeys::kShort, RegistryKeys::kBoth}) {
+    TempDir dir;
+    UsbDriver driver(dir.path(), keys);
+    std::string error;
+    ASSERT_TRUE(driver.Prepare(&error));
+    ASSERT_TRUE(driver.Announce(PortKind::kModem, 12, "", &error)) << error;
+    auto file = RegistryFile::Load(driver.registryPath(), &error);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetString(kShortModemKey, kPortValue), "COM12");
+    EXPECT_EQ(file->GetString(kFullModemKey, kPortValue).has_value(), keys == RegistryKeys::kBoth);
+    EXPECT_NE(::access(driver.linkPath(12).c_str(), F_OK), 0) << "no tty, no link";
+  }
+}
+
+TEST(UsbDriverTest, SaysWhenThePrefixCannotBeWritten) {
+  TempDir dir;
+  const std::string file = dir.path() + "/plain-file";
+  std::ofstream(file) << "x";
+  UsbDriver driver(file + "/prefix", RegistryKeys::kFull);
+  std::string error;
+  EXPECT_FALSE(driver.Prepare(&error));
+  EXPECT_NE(error.find(file), std::string::npos) << error;
+}
+
+TEST(MachinePrefixTest, ComesFromTheEnvironmentElseHome) {
+  const char* saved = std::getenv("NORVANE_PREFIX");
+  const std::string keep = saved ? saved : "";
+  ::setenv("NORVANE_PREFIX", "/somewhere/prefix", 1);
+  EXPECT_EQ(DefaultMachinePrefix(), "/somewhere/prefix");
+  ::unsetenv("NORVANE_PREFIX");
+  if (const char* home = std::getenv("HOME")) {
+    EXPECT_EQ(DefaultMachinePrefix(), std::string(home) + "/.norvane");
+  }
+  if (saved) ::setenv("NORVANE_PREFIX", keep.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace norvane::sim::test
