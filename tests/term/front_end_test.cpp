@@ -112,6 +112,11 @@ std::pair<int, int> Find(const CellGrid& grid, const std::string& text) {
   return {-1, -1};
 }
 
+bool NextDimmed(const CellGrid& grid) {
+  const auto at = Find(grid, U8(u8"次へ"));
+  return at.first >= 0 && grid.At(at.first, at.second).style.dim;
+}
+
 std::string Dump(const CellGrid& grid) {
   std::string out;
   for (int r = 0; r < grid.Rows(); ++r) out += grid.RowText(r) + "\n";
@@ -215,8 +220,7 @@ TEST_F(FrontEndTest, WalksTheWizardFromTheKeyboard) {
 
     Type(Char('n', true));  // Alt+N: Next
     if (!See(U8(u8"( ) 同意しない")) || !See(U8(u8"第1条"))) return;
-    const auto next = Find(Frame(), U8(u8"次へ"));
-    EXPECT_TRUE(Frame().At(next.first, next.second).style.dim);  // not yet agreed
+    if (!SeeThat([](const CellGrid& g) { return NextDimmed(g); }, "Next disabled")) return;
 
     // The agreement's lines are wrapped to the screen; Page Down reaches the
     // last of them, Page Up the first again.
@@ -236,13 +240,7 @@ TEST_F(FrontEndTest, WalksTheWizardFromTheKeyboard) {
     // The arrow moves from "同意しない" (the focus) to "同意する" and checks it.
     Type(Key(VK_UP));
     if (!See(U8(u8"(*) 同意する"))) return;
-    if (!SeeThat(
-            [](const CellGrid& g) {
-              const auto at = Find(g, U8(u8"次へ"));
-              return at.first >= 0 && !g.At(at.first, at.second).style.dim;
-            },
-            "Next enabled"))
-      return;
+    if (!SeeThat([](const CellGrid& g) { return !NextDimmed(g); }, "Next enabled")) return;
     Type(Char('N', true));
 
     if (!See(U8(u8"処理中です。"))) return;
