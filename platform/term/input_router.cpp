@@ -5,8 +5,11 @@
 namespace norvane::platform::term {
 namespace {
 
+// Whether a click on the control means anything. Its enabled state is not
+// looked at: the screen may be a frame behind the window tree, and the
+// control itself refuses a click while it is disabled.
 bool Clickable(const ControlView& c) {
-  if (!c.visible || !c.enabled) return false;
+  if (!c.visible) return false;
   switch (c.kind) {
     case ControlKind::kPushButton:
     case ControlKind::kRadioButton:
@@ -99,7 +102,7 @@ void RoutePageInput(const InputEvent& event, const PageView& view, const SheetLa
         const WizardButton wanted = letter == 'B' ? WizardButton::kBack : WizardButton::kNext;
         if (letter != 'B' && letter != 'N') return;
         for (const ButtonView& b : view.buttons) {
-          if (b.which == wanted && b.visible && b.enabled) actions.ClickButton(b.which);
+          if (b.which == wanted) actions.ClickButton(b.which);
         }
       }
       return;
@@ -110,7 +113,7 @@ void RoutePageInput(const InputEvent& event, const PageView& view, const SheetLa
   for (const ButtonPlace& place : layout.buttons) {
     const ButtonView& b = view.buttons[place.index];
     if (place.rect.Contains(event.column, event.row)) {
-      if (b.visible && b.enabled) actions.ClickButton(b.which);
+      actions.ClickButton(b.which);
       return;
     }
   }

@@ -42,7 +42,10 @@ struct MessageBoxInput {
 };
 
 // Routes one event while the page is shown. Keys without a meaning here (text,
-// Ctrl with a letter) are dropped. As the dialog manager does, an arrow on a
+// Ctrl with a letter) are dropped. A button or control is pressed whatever
+// state the screen shows it in: what is on screen may be a frame behind, and
+// the window tree refuses what is disabled when the press arrives, as
+// Windows refuses a queued click. As the dialog manager does, an arrow on a
 // focused radio button checks the next one of its group; Page Up and Page
 // Down scroll the page's edit box wherever the focus is.
 void RoutePageInput(const InputEvent& event, const PageView& view, const SheetLayout& layout,

@@ -53,14 +53,18 @@ std::optional<PixelSurface> SidePictureOf(const Surface& page, COLORREF backgrou
   return picture;
 }
 
-PixelSurface PixelsOf(const Surface& surface) {
+PixelSurface PixelsOf(const Surface& surface, COLORREF background) {
+  const std::uint32_t back = ToRgb(background);
   PixelSurface pixels;
   pixels.width = surface.width();
   pixels.height = surface.height();
   pixels.pixels.reserve(static_cast<std::size_t>(pixels.width) *
                         static_cast<std::size_t>(pixels.height));
   for (int y = 0; y < pixels.height; ++y) {
-    for (int x = 0; x < pixels.width; ++x) pixels.pixels.push_back(PixelAt(surface, x, y));
+    for (int x = 0; x < pixels.width; ++x) {
+      const std::uint32_t p = PixelAt(surface, x, y);
+      pixels.pixels.push_back(p == back ? kTransparentWhite : p);
+    }
   }
   return pixels;
 }

@@ -16,7 +16,9 @@ namespace norvane::platform::term {
 // so that the picture keeps its scale; nullopt when nothing is painted there.
 std::optional<PixelSurface> SidePictureOf(const Surface& page, COLORREF background);
 
-// All of a surface, as 0xRRGGBB pixels (the animation's frame).
-PixelSurface PixelsOf(const Surface& surface);
+// All of a surface (the animation's frame), as 0xRRGGBB pixels, with the
+// page's background colour turned white in the same way: a clip drawn on the
+// dialog's face colour blends into the terminal as it blends into the page.
+PixelSurface PixelsOf(const Surface& surface, COLORREF background);
 
 }  // namespace norvane::platform::term

@@ -54,11 +54,19 @@ void TerminalFrontEnd::CheckLock() {
   if (locked == locked_) return;
   locked_ = locked;
   if (inhibitor_ != nullptr) {
+    // What the log should know: that the lock could not be had, or, once
+    // released, whether it was held. Each thing once, however often the
+    // progress pages take the lock.
+    bool had = true;
     if (locked) {
-      inhibitor_->Acquire();
-      notes_.push_back(inhibitor_->Note());
+      had = inhibitor_->Acquire();
     } else {
       inhibitor_->Release();
+    }
+    const std::string& note = inhibitor_->Note();
+    if ((!locked || !had) && !note.empty() &&
+        std::find(notes_.begin(), notes_.end(), note) == notes_.end()) {
+      notes_.push_back(note);
     }
   }
   terminal_.SetLocked(locked);

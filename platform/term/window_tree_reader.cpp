@@ -189,7 +189,7 @@ SheetSnapshot WindowTreeReader::Read(HWND sheetWindow) {
         case ControlKind::kAnimation:
           c.playing = SendMessage(child, ACM_ISPLAYING, 0, 0) != FALSE;
           if (const Surface* frame = GetWindowSurface(child); frame && frame->width() > 0) {
-            c.picture = PixelsOf(*frame);
+            c.picture = PixelsOf(*frame, GetSysColor(COLOR_BTNFACE));
           }
           break;
         default:

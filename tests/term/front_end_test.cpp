@@ -377,7 +377,7 @@ TEST_F(InhibitorTest, HeldWhileTheLockIs) {
   user.join();
   EXPECT_FALSE(inhibitor.Held());
   EXPECT_THAT(frontEnd.Notes(),
-              ElementsAre("sleep, shutdown and idle inhibited while the version-up runs"));
+              ElementsAre("sleep, shutdown and idle were inhibited while the version-up ran"));
 }
 
 }  // namespace

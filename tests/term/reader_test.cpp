@@ -136,6 +136,11 @@ TEST(SidePicture, NothingPaintedInTheStripIsNoPicture) {
   EXPECT_EQ(picture->height, 5);
   EXPECT_EQ(picture->At(3, 4), 0x010203u);
   EXPECT_EQ(picture->At(0, 0), kTransparentWhite);
+  // The animation's frame, whole, with the face colour left to the terminal.
+  const PixelSurface frame = PixelsOf(page, RGB(240, 240, 240));
+  EXPECT_EQ(frame.width, 120);
+  EXPECT_EQ(frame.At(100, 10), 0x000000u);
+  EXPECT_EQ(frame.At(50, 20), kTransparentWhite);
 }
 
 TEST(Mnemonics, TheMarkIsDroppedAndADoubledOneKept) {

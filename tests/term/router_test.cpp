@@ -104,19 +104,20 @@ TEST_F(RouterTest, ArrowsMoveWithinTheRadioGroup) {
   EXPECT_EQ(Route(Key(VK_DOWN)), std::vector<std::string>{"key 40"});
 }
 
-TEST_F(RouterTest, AltShortcutsPressOnlyEnabledButtons) {
+TEST_F(RouterTest, AltShortcutsPressTheirButtons) {
   EXPECT_EQ(Route(Char('b', true)), std::vector<std::string>{"button 0"});
-  EXPECT_TRUE(Route(Char('n', true)).empty());  // Next is disabled
-  view_.buttons[1].enabled = true;
+  // Disabled on screen: the press still goes, for the sheet to refuse if the
+  // button is still disabled when it arrives (the screen may be a frame behind).
   EXPECT_EQ(Route(Char('N', true)), std::vector<std::string>{"button 1"});
+  EXPECT_TRUE(Route(Char('x', true)).empty());
 }
 
 TEST_F(RouterTest, ClicksPressWhatIsUnderThem) {
   EXPECT_EQ(Route(Click(layout_.controls[2].rect)), std::vector<std::string>{"control 1006"});
   EXPECT_TRUE(Route(Click(layout_.controls[2].rect, false)).empty());  // the release
   EXPECT_EQ(Route(Click(layout_.buttons[2].rect)), std::vector<std::string>{"button 3"});
-  EXPECT_TRUE(Route(Click(layout_.buttons[1].rect)).empty());  // disabled Next
-  EXPECT_TRUE(Route(Click({0, 0, 1, 1})).empty());             // the caption
+  EXPECT_EQ(Route(Click(layout_.buttons[1].rect)), std::vector<std::string>{"button 1"});
+  EXPECT_TRUE(Route(Click({0, 0, 1, 1})).empty());  // the caption
 }
 
 TEST(MessageBoxRouting, KeysAndClicksAnswerTheBox) {
