@@ -39,6 +39,14 @@ std::string MaskCommand(const std::string& line) {
   } else if (EndsWith(line, kShipmentWords)) {
     for (std::size_t i = 0; i < line.size() - kShipmentWords.size(); ++i) masked[i] = '*';
   }
+  // A code anywhere else in the line (after noise, say) is masked too.
+  for (const std::string_view code :
+       {std::string_view(settings::kAccessCode, settings::kAccessCodeLength),
+        std::string_view(settings::kShipmentCode, settings::kShipmentCodeLength)}) {
+    for (std::size_t at = line.find(code); at != std::string::npos; at = line.find(code, at + 1)) {
+      for (std::size_t i = at; i < at + code.size(); ++i) masked[i] = '*';
+    }
+  }
   return masked;
 }
 

@@ -52,7 +52,11 @@ HandsetOptions Sanitized(HandsetOptions options) {
 }  // namespace
 
 HandsetModel::HandsetModel(HandsetOptions options)
-    : options_(Sanitized(std::move(options))), loader_(*this), commandLine_(*this) {}
+    : options_(Sanitized(std::move(options))), loader_(*this), commandLine_(*this) {
+  for (const auto& image : options_.firmware) {
+    if (image) StoreImage(flash_, image->data(), image->size());
+  }
+}
 
 int HandsetModel::Number(PortKind port) const {
   return port == PortKind::kData ? options_.dataPort : options_.modemPort;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +97,9 @@ struct HandsetOptions {
   int modemPort = 6;  // COM6
   Timing timing = Timing::Fast();
   Faults faults;
+  // The firmware already in the flash at power-up, each image as a clean
+  // transfer leaves it; none: an erased flash.
+  std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> firmware;
 };
 
 enum class VersionRelation { kOlder, kSame, kNewer, kOtherModel };

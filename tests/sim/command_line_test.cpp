@@ -198,5 +198,12 @@ TEST(CommandMaskTest, KeepsBothCodesOutOfTheReport) {
   EXPECT_EQ(MaskCommand("sum\r\n"), "sum\r\n");
 }
 
+TEST(CommandMaskTest, MasksACodeThatNoiseMovedInsideTheLine) {
+  const std::string noisy = "m" + ModelHarness::AccessCommand();
+  EXPECT_EQ(MaskCommand(noisy), "mAT" + std::string(14, '*') + "\r\n");
+  const std::string shipment = ModelHarness::ShipmentCommand();
+  EXPECT_EQ(MaskCommand("x" + shipment.substr(0, 4) + "\r\n"), "x****\r\n");
+}
+
 }  // namespace
 }  // namespace norvane::sim::test
