@@ -160,13 +160,16 @@ std::uint32_t SerialWriteAll(SerialPort* port, const std::uint8_t* data, std::ui
   // through every pause below.
   platform::Device* device = port != nullptr ? port->handle.get() : nullptr;
   if (device != nullptr) device->SetWriterHoldsDelivery(true);
+  // Only a write that left bytes over waits before the next attempt: the
+  // device has taken a complete write, and a pause after it would only hold
+  // up the answer it asks for (one block costing 10 ms caps a transfer at
+  // 100 blocks a second).
   std::uint32_t written = 0;
   for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
     written += SerialWrite(port, data + written, count - written);
     if (written >= count) break;
     platform::Sleep(kWritePauseMs);
   }
-  platform::Sleep(kWritePauseMs);
   if (device != nullptr) device->SetWriterHoldsDelivery(false);
   return count;
 }

@@ -37,7 +37,7 @@ TEST_F(Link, AnAnswerToASendIsThereWhenSendReturns) {
   const Bytes command = ToBytes("sum\r\n");
   const std::uint64_t before = clock_->Now();
   EXPECT_EQ(link.Send(command.data(), 5), 5u);
-  EXPECT_EQ(clock_->Now() - before, 10u) << "the closing pause of the write";
+  EXPECT_EQ(clock_->Now() - before, 0u) << "a write that the device takes whole costs no time";
   EXPECT_EQ(ReceiveAll(link), "\r\n>");
   EXPECT_EQ(ReceiveAll(link), "");
   link.Close();
