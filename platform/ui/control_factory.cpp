@@ -2,7 +2,7 @@
 
 namespace norvane::platform::detail {
 
-std::unique_ptr<CWnd> MakeControl(ControlKind kind, DWORD) {
+std::unique_ptr<CWnd> MakeControl(ControlKind kind) {
   switch (kind) {
     case ControlKind::Static:
       return MakeStaticControl();

@@ -83,7 +83,7 @@ class CAnimateCtrl : public CWnd {
 namespace detail {
 // The control object for a template control of `kind`; the dialog creates
 // its window and owns it.
-std::unique_ptr<CWnd> MakeControl(ControlKind kind, DWORD style);
+std::unique_ptr<CWnd> MakeControl(ControlKind kind);
 }  // namespace detail
 
 }  // namespace norvane::platform

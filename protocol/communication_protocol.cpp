@@ -1,0 +1,131 @@
+#include "protocol/communication_protocol.h"
+
+#include "app/messages.h"
+#include "platform/clock/clock.h"
+#include "platform/win/win.h"
+#include "protocol/block_frame.h"
+
+namespace norvane::protocol {
+namespace {
+
+// What Raise throws and Run catches; nothing else ever sees it.
+struct RaisedResult {
+  ResultCode code;
+};
+
+}  // namespace
+
+CommunicationProtocol::CommunicationProtocol(platform::HWND window, link::CommLink& link)
+    : window_(window), link_(link) {}
+
+CommunicationProtocol::~CommunicationProtocol() {
+  platform::KillTimer(window_, app::TIMER_RESPONSE);
+}
+
+bool CommunicationProtocol::SendStep() {
+  return true;
+}
+
+bool CommunicationProtocol::OnTimer(std::uintptr_t timerId) {
+  return timerId != app::TIMER_RESPONSE;
+}
+
+bool CommunicationProtocol::ReceiveStep() {
+  StartTimer();
+  return true;
+}
+
+bool CommunicationProtocol::OnAbortRequest() {
+  return false;
+}
+
+void CommunicationProtocol::StartTimer() {
+  platform::SetTimer(window_, app::TIMER_RESPONSE, app::TIMER_RESPONSE_PERIOD);
+}
+
+void CommunicationProtocol::StopTimer() {
+  platform::KillTimer(window_, app::TIMER_RESPONSE);
+}
+
+void CommunicationProtocol::Raise(ResultCode code) {
+  throw RaisedResult{code};
+}
+
+ResultCode CommunicationProtocol::Run() {
+  link_.ClearReceive();
+  ResultCode result = RESULT_OK;
+  StartTimer();
+  try {
+    workDone_ = false;
+    if (ReceiveStep()) {
+      for (;;) {
+        if (!SendStep() || !ReceiveStep() || !PumpMessages(&result)) break;
+        // A pass that found nothing: wait for a byte, a message or the next
+        // due timer (the response timer at the latest) instead of polling.
+        if (!workDone_) platform::WaitForWork(platform::kForever);
+        workDone_ = false;
+      }
+    }
+  } catch (const RaisedResult& raised) {
+    result = raised.code;
+  }
+  StopTimer();
+  return result;
+}
+
+bool CommunicationProtocol::PumpMessages(ResultCode* result) {
+  platform::MSG msg;
+  while (platform::PeekMessage(&msg, nullptr, 0, 0, platform::PM_REMOVE)) {
+    workDone_ = true;
+    if (msg.message == platform::WM_TIMER) {
+      if (!OnTimer(msg.wParam)) {
+        *result = RESULT_TIMEOUT;
+        return false;
+      }
+    } else if (msg.message == app::WMU_ABORT) {
+      if (!OnAbortRequest()) {
+        *result = RESULT_ABORTED;
+        return false;
+      }
+    }
+    platform::TranslateMessage(&msg);
+    platform::DispatchMessage(&msg);
+  }
+  return true;
+}
+
+void CommunicationProtocol::SendBlock(const std::uint8_t* payload, std::uint8_t number,
+                                      std::uint32_t length) {
+  if (length == 0) {
+    SendBytes(&kEndByte, 1);
+  } else {
+    SendFrame(payload, number, length);
+  }
+}
+
+void CommunicationProtocol::SendFrame(const std::uint8_t* payload, std::uint8_t number,
+                                      std::uint32_t length) {
+  const BlockFrame frame = BuildBlockFrame(payload, number, length);
+  SendBytes(frame.data(), kBlockFrameSize);
+}
+
+bool CommunicationProtocol::TakeByte(std::uint8_t* byte) {
+  if (link_.Receive(byte, 1) != 1) return false;
+  workDone_ = true;
+  return true;
+}
+
+void CommunicationProtocol::SendBytes(const std::uint8_t* data, std::uint32_t size) {
+  workDone_ = true;
+  link_.Send(data, size);
+}
+
+void CommunicationProtocol::ClearReceive() {
+  link_.ClearReceive();
+}
+
+void CommunicationProtocol::Report(unsigned message, std::uint32_t wParam) {
+  platform::SendMessage(window_, message, wParam, 0);
+}
+
+}  // namespace norvane::protocol

@@ -1,0 +1,41 @@
+#include "protocol/ffs_write.h"
+
+#include "app/messages.h"
+#include "platform/win/win.h"
+#include "protocol/block_frame.h"
+
+namespace norvane::protocol {
+
+FFSWrite::FFSWrite(platform::HWND window, link::CommLink& link)
+    : CommunicationProtocol(window, link) {}
+
+FFSWrite::~FFSWrite() = default;
+
+ResultCode FFSWrite::Execute() {
+  maxProgress_ = 0;
+  return Run();
+}
+
+void FFSWrite::StartTimer() {
+  platform::SetTimer(window(), app::TIMER_RESPONSE, app::TIMER_RESPONSE_LONG_PERIOD);
+}
+
+bool FFSWrite::ReceiveStep() {
+  std::uint8_t byte = 0;
+  bool taken = TakeByte(&byte);
+  while (taken && maxProgress_ < 100) {
+    CommunicationProtocol::ReceiveStep();
+    if (byte > maxProgress_) maxProgress_ = byte;
+    if (maxProgress_ <= 100) Report(app::WMU_PROGRESS, maxProgress_);
+    std::uint8_t next = 0;
+    taken = TakeByte(&next);
+    if (taken) byte = next;
+  }
+  if (maxProgress_ < 100) return true;
+  // After the progress, each pass looks at one byte: only NAKs count, and
+  // they no longer restart the response timer.
+  if (byte == kNak) ++endNakCount_;
+  return endNakCount_ < 2;
+}
+
+}  // namespace norvane::protocol

@@ -1,0 +1,32 @@
+#include "protocol/pre_loader.h"
+
+#include "app/messages.h"
+#include "platform/win/win.h"
+
+namespace norvane::protocol {
+
+PreLoader::PreLoader(platform::HWND window, link::CommLink& link)
+    : CommunicationProtocol(window, link) {}
+
+PreLoader::~PreLoader() = default;
+
+ResultCode PreLoader::Execute() {
+  maxProgress_ = 0;
+  return Run();
+}
+
+void PreLoader::StartTimer() {
+  platform::SetTimer(window(), app::TIMER_RESPONSE, app::TIMER_RESPONSE_LONG_PERIOD);
+}
+
+bool PreLoader::ReceiveStep() {
+  std::uint8_t byte = 0;
+  while (maxProgress_ < 100 && TakeByte(&byte)) {
+    CommunicationProtocol::ReceiveStep();
+    if (byte > maxProgress_) maxProgress_ = byte;
+    if (maxProgress_ < 100) Report(app::WMU_PROGRESS, maxProgress_);
+  }
+  return maxProgress_ < 100;
+}
+
+}  // namespace norvane::protocol

@@ -1,0 +1,75 @@
+// Command headers for the loader: the frame that goes out when the loader
+// asks, and the cleaned answer collected after it.
+#include <gtest/gtest.h>
+
+#include "protocol/command_header.h"
+#include "protocol/download_command.h"
+#include "tests/protocol/support/link_fixture.h"
+
+namespace {
+
+using namespace norvane::protocol;
+using norvane::testing::Bytes;
+using norvane::testing::kWriteMs;
+using norvane::testing::ToBytes;
+using Frame = norvane::testing::ScriptedPeer::Frame;
+
+constexpr std::uint8_t NAK = 0x15, ACK = 0x06, CAN = 0x18;
+
+Bytes FrameOf(std::string_view tag, bool reset) {
+  const CommandHeader header = BuildCommandHeader(tag, reset);
+  const BlockFrame frame = BuildBlockFrame(header.data(), 1, kHeaderBlockSize);
+  return Bytes(frame.begin(), frame.end());
+}
+
+class DownLoadCommandTest : public norvane::testing::LinkFixture {};
+
+TEST_F(DownLoadCommandTest, ResetHeaderWithoutAnswerEndsOnceSent) {
+  peer_.SendAt(Now() + 500, {'C', NAK});
+  DownLoadCommand command(window_.hwnd(), link_);
+  EXPECT_EQ(command.Execute("SH", true, nullptr, nullptr), RESULT_OK);
+  ASSERT_EQ(peer_.frames().size(), 1u);
+  EXPECT_EQ(peer_.frames()[0].bytes, FrameOf("SH", true));
+  EXPECT_EQ(peer_.written().size(), kBlockFrameSize);
+}
+
+TEST_F(DownLoadCommandTest, VersionAnswerIsCleanedAndEndsAtTheExpectedText) {
+  peer_.SendAt(Now() + 10, {NAK});
+  peer_.onFrame = [&](const Frame&, std::size_t) {
+    Bytes answer{ACK};
+    const Bytes text = ToBytes(std::string("HV82TL\0V 1", 10));
+    answer.insert(answer.end(), text.begin(), text.end());
+    answer.insert(answer.end(), {CAN, NAK, 0x01, 0x04, '.', '2', '>', '>'});
+    peer_.SendAt(Now() + 700, {'>', 'x', 'y'});
+    return answer;
+  };
+  DownLoadCommand command(window_.hwnd(), link_);
+  std::string answer;
+  const std::string expected = ">>>";
+  EXPECT_EQ(command.Execute("VER", false, &answer, &expected), RESULT_OK);
+  EXPECT_EQ(peer_.frames()[0].bytes, FrameOf("VER", false));
+  EXPECT_EQ(answer, "HV82TL V 1.2>>>");
+}
+
+TEST_F(DownLoadCommandTest, NoNakMeansATimeOutAndNothingSent) {
+  const std::uint64_t start = Now();
+  peer_.SendAt(start + 100, ToBytes("noise"));
+  DownLoadCommand command(window_.hwnd(), link_);
+  EXPECT_EQ(command.Execute("SH", true, nullptr, nullptr), RESULT_TIMEOUT);
+  EXPECT_EQ(Now() - start, 100u + 30000u);
+  EXPECT_TRUE(peer_.written().empty());
+}
+
+TEST_F(DownLoadCommandTest, AnswerWithoutTheExpectedTextTimesOutKeepingIt) {
+  const std::uint64_t start = Now();
+  peer_.SendAt(start + 10, {NAK});
+  peer_.onFrame = [](const Frame&, std::size_t) { return ToBytes("partial>>"); };
+  DownLoadCommand command(window_.hwnd(), link_);
+  std::string answer;
+  const std::string expected = ">>>";
+  EXPECT_EQ(command.Execute("VER", false, &answer, &expected), RESULT_TIMEOUT);
+  EXPECT_EQ(Now() - start, 10u + kWriteMs + 30000u);
+  EXPECT_EQ(answer, "partial>>");
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// Test support: a resource module assembled by the test, a page and a sheet
+// whose behaviour each test scripts, and a fixture with the virtual clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock/virtual_clock.h"
+#include "platform/res/resource.h"
+#include "platform/ui/afx.h"
+#include "platform/ui/dialog_template.h"
+#include "platform/ui/headless_front_end.h"
+#include "platform/ui/property_sheet.h"
+
+namespace norvane::platform::testing {
+
+class TestResources {
+ public:
+  TestResources& Add(WORD typeId, const char* typeName, WORD nameId, std::vector<BYTE> data);
+  TestResources& Dialog(const DialogTemplate& dialog);
+  const ResourceModule* Module();
+
+ private:
+  std::deque<std::vector<BYTE>> blobs_;
+  std::vector<ResourceEntry> entries_;
+  ResourceModule module_{};
+};
+
+// A page template of `cx` × `cy` dialog units with the given controls.
+DialogTemplate PageTemplate(WORD id, SHORT cx, SHORT cy, std::vector<ControlTemplate> controls,
+                            std::string caption = "Page");
+
+// A page whose notifications and handlers the test sets; each call is logged.
+class ScriptedPage : public CPropertyPage {
+ public:
+  explicit ScriptedPage(UINT templateId) : CPropertyPage(templateId) {}
+
+  const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
+  static const MessageMap* GetThisMessageMap();
+
+  std::function<void(CDataExchange*)> exchange;
+  std::function<BOOL()> initDialog;
+  std::function<BOOL()> setActive;
+  std::function<BOOL()> killActive;
+  std::function<BOOL()> queryCancel;
+  std::function<LRESULT()> wizardNext;
+  std::function<LRESULT()> wizardBack;
+  std::function<BOOL()> wizardFinish;
+  std::function<int()> create;
+  std::function<void(UINT_PTR)> timer;
+  std::function<void()> paint;
+  std::function<void(int id, UINT code)> command;
+  std::vector<std::string> log;
+
+  void DoDataExchange(CDataExchange* dx) override;
+  BOOL OnInitDialog() override;
+  BOOL OnSetActive() override;
+  BOOL OnKillActive() override;
+  BOOL OnQueryCancel() override;
+  LRESULT OnWizardNext() override;
+  LRESULT OnWizardBack() override;
+  BOOL OnWizardFinish() override;
+
+ protected:
+  int OnCreate(LPCREATESTRUCT createStruct);
+  void OnTimer(UINT_PTR id);
+  void OnPaint();
+  void OnClicked1005() { Command(1005, BN_CLICKED); }
+  void OnClicked1006() { Command(1006, BN_CLICKED); }
+  void OnClicked1008() { Command(1008, BN_CLICKED); }
+  void OnSetFocus1007() { Command(1007, EN_SETFOCUS); }
+
+ private:
+  void Command(int id, UINT code);
+};
+
+// A sheet in wizard mode whose WM_CLOSE handler calls the base's close
+// handling, as the program's sheet does.
+class ScriptedSheet : public CPropertySheet {
+ public:
+  explicit ScriptedSheet(const char* caption = "Sheet") : CPropertySheet(caption) {
+    SetWizardMode();
+  }
+  const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
+  static const MessageMap* GetThisMessageMap();
+
+  std::function<void()> initDialog;
+  int closes = 0;
+
+  BOOL OnInitDialog() override;
+
+ protected:
+  void OnClose();
+};
+
+class UiTest : public ::testing::Test {
+ protected:
+  // Installs the resources added so far.
+  void InstallResources() { module_.emplace(resources_.Module()); }
+  std::uint64_t Now() const { return clock_->Now(); }
+
+  std::shared_ptr<VirtualClock> clock_ = std::make_shared<VirtualClock>();
+  ScopedClock scopedClock_{clock_};
+  TestResources resources_;
+  std::optional<ScopedResourceModule> module_;
+};
+
+}  // namespace norvane::platform::testing
