@@ -1,6 +1,5 @@
 #include "link/serial_port.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <system_error>
@@ -146,8 +145,10 @@ std::uint32_t SerialRead(SerialPort* port, std::uint8_t* buffer, std::uint32_t m
     platform::SetLastError(SERIAL_ERR_PARAM);
     return 0;
   }
-  const std::size_t n = std::min<std::size_t>(maximum, port->handle->BytesWaiting());
-  const platform::IoResult r = port->handle->Read(buffer, n);
+  // A device's read takes only what is waiting, never waiting for more: no
+  // need to ask first how much that is, which would cost a call to the
+  // driver for every chunk.
+  const platform::IoResult r = port->handle->Read(buffer, maximum);
   if (!r.ok) {
     port->handle->ClearError();
     platform::SetLastError(SERIAL_ERR_IO);
