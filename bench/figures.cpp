@@ -35,12 +35,13 @@ class MedianReporter : public benchmark::ConsoleReporter {
   Medians* medians_;
 };
 
-// Figures where less is better can be small fractions (CPU time of a wait):
-// they get four decimals.
+// Figures where less is better can be small (the CPU time of a wait): they
+// get more decimals.
 void Print(const std::string& name, double ours, double ref, const char* relation, double goal,
-           int decimals) {
-  std::printf("%s ours=%.1f ref=%.1f ratio=%.*f goal%s%.*f\n", name.c_str(), ours, ref, decimals,
-              ref > 0 ? ours / ref : 0.0, relation, decimals, goal);
+           int valueDecimals, int ratioDecimals) {
+  std::printf("%s ours=%.*f ref=%.*f ratio=%.*f goal%s%.*f\n", name.c_str(), valueDecimals, ours,
+              valueDecimals, ref, ratioDecimals, ref > 0 ? ours / ref : 0.0, relation,
+              ratioDecimals, goal);
   std::fflush(stdout);
 }
 
@@ -65,11 +66,11 @@ Medians RunBenchmarks(int argc, char** argv) {
 }
 
 void PrintFigure(const std::string& name, double ours, double ref, double goal) {
-  Print(name, ours, ref, ">=", goal, 2);
+  Print(name, ours, ref, ">=", goal, 1, 2);
 }
 
 void PrintFigureAtMost(const std::string& name, double ours, double ref, double goal) {
-  Print(name, ours, ref, "<=", goal, 4);
+  Print(name, ours, ref, "<=", goal, 3, 4);
 }
 
 }  // namespace norvane::bench

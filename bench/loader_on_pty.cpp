@@ -23,6 +23,7 @@ sim::HandsetOptions Options(int number) {
   options.modemPort = number + 1;
   options.timing = sim::Timing::Fast();
   options.timing.blockLatencyMs = 0;
+  options.timing.nakIntervalMs = 1;
   return options;
 }
 

@@ -1,8 +1,10 @@
 // The simulated handset's loader on a pty pair, served by a thread of the
 // benchmark: the far end of an image transfer. The handset has already been
-// rebooted into its loader, answers without latency, and its data port is
-// COM`number`, linked under dosdevices in the machine prefix, where the
-// system's link opens it as it opens a USB serial device.
+// rebooted into its loader, answers without latency, asks for block 1 every
+// millisecond until it comes (so that a transfer starts as soon as it looks
+// for the NAK), and its data port is COM`number`, linked under dosdevices in
+// the machine prefix, where the system's link opens it as it opens a USB
+// serial device.
 #pragma once
 
 #include <atomic>
