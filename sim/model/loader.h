@@ -34,6 +34,7 @@ class Loader {
   enum class Verdict { kTake, kRefused, kGone };
 
   void Process(std::uint64_t now, std::uint8_t byte);
+  std::size_t TakeFrameBody(std::uint64_t now, const std::uint8_t* data, std::size_t size);
   void OnFrame(std::uint64_t now);
   void OnHeaderBlock(std::uint64_t now);
   void OnDataBlock(std::uint64_t now);
