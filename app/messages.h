@@ -36,8 +36,8 @@ inline constexpr std::uintptr_t TIMER_PAGE = 1001;
 inline constexpr std::uintptr_t TIMER_START_DOWNLOAD = 1010;
 inline constexpr std::uintptr_t TIMER_RESPONSE = 1011;
 
-inline constexpr unsigned TIMER_PAGE_CHECK_PERIOD = 500;    // ms, version-check page
-inline constexpr unsigned TIMER_PAGE_CREEP_PERIOD = 1000;   // ms, version-up page
+inline constexpr unsigned TIMER_PAGE_CHECK_PERIOD = 500;   // ms, version-check page
+inline constexpr unsigned TIMER_PAGE_CREEP_PERIOD = 1000;  // ms, version-up page
 inline constexpr unsigned TIMER_START_DOWNLOAD_PERIOD = 100;
 inline constexpr unsigned TIMER_RESPONSE_PERIOD = 30000;
 inline constexpr unsigned TIMER_RESPONSE_LONG_PERIOD = 60000;  // preloader and FFS

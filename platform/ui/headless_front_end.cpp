@@ -163,6 +163,7 @@ void HeadlessFrontEnd::PageChanged(HWND sheet, int index) {
 
 void HeadlessFrontEnd::WindowPainted(HWND hwnd) {
   ++paints_[hwnd];
+  for (const Watcher& watcher : watchers_) watcher(*this, hwnd);
 }
 
 int HeadlessFrontEnd::AskMessageBox(const MessageBoxRequest& box) {

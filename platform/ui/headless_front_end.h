@@ -54,6 +54,11 @@ class HeadlessFrontEnd final : public FrontEnd {
   void HoldKeys(std::vector<int> keys);
   void ReleaseKeys();
   void SetStepTimeout(std::uint32_t ms) { stepTimeout_ = ms; }
+  // Called whenever a window has painted, also inside a handler that pumps
+  // the queue itself (a long procedure reporting its progress), where no
+  // step can run. Watchers read; they do not act.
+  using Watcher = std::function<void(HeadlessFrontEnd&, HWND painted)>;
+  void Watch(Watcher watcher) { watchers_.push_back(std::move(watcher)); }
 
   // ---- what the user does ----
   void PressNext() { ClickSheetButton(ID_WIZNEXT); }
@@ -128,6 +133,7 @@ class HeadlessFrontEnd final : public FrontEnd {
   std::vector<int> pagesSeen_;
   std::map<HWND, int> paints_;
   std::vector<std::string> failures_;
+  std::vector<Watcher> watchers_;
 };
 
 }  // namespace norvane::platform

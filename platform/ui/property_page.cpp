@@ -91,22 +91,22 @@ BOOL CPropertyPage::CreatePage(HWND sheet) {
   const DWORD style =
       (t->style | WS_CHILD) & ~(WS_POPUP | WS_DISABLED | WS_VISIBLE | WS_CAPTION | WS_SYSMENU);
   const RECT units{0, 0, t->cx, t->cy};
-  WindowSpec spec;
-  spec.parent = sheet;
-  spec.cls = WindowClass::Page;
-  spec.text = caption_.c_str();
-  spec.style = style;
-  spec.exStyle = t->exStyle;
-  spec.rect = DialogRectToPixels(units);
-  spec.dialogRect = units;
-  spec.withSurface = true;
-  if (!CreateFrameworkWindow(spec)) return FALSE;
+  WindowParams params;
+  params.parent = sheet;
+  params.cls = WindowClass::Page;
+  params.text = caption_.c_str();
+  params.style = style;
+  params.exStyle = t->exStyle;
+  params.rect = DialogRectToPixels(units);
+  params.dialogRect = units;
+  params.withSurface = true;
+  if (!CreateFrameworkWindow(params)) return FALSE;
 
   CREATESTRUCT create;
   create.hInstance = AfxGetInstanceHandle();
   create.hwndParent = sheet;
-  create.cx = spec.rect.right;
-  create.cy = spec.rect.bottom;
+  create.cx = params.rect.right;
+  create.cy = params.rect.bottom;
   create.style = static_cast<LONG>(style);
   create.lpszName = caption_.c_str();
   create.dwExStyle = t->exStyle;
@@ -118,7 +118,7 @@ BOOL CPropertyPage::CreatePage(HWND sheet) {
     std::unique_ptr<CWnd> control = detail::MakeControl(c.kind);
     if (!control) continue;
     const RECT cu{c.x, c.y, c.x + c.cx, c.y + c.cy};
-    WindowSpec cs;
+    WindowParams cs;
     cs.parent = m_hWnd;
     cs.cls = ClassOf(c.kind);
     cs.text = c.text.c_str();

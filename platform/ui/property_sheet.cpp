@@ -25,19 +25,6 @@ constexpr SheetButton kButtons[] = {
     {IDCANCEL, "キャンセル"},   {IDHELP, "ヘルプ"},
 };
 
-bool IsPushButton(HWND hwnd) {
-  if (GetWindowClass(hwnd) != WindowClass::Button) return false;
-  const DWORD type = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & BS_TYPEMASK;
-  return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
-}
-
-bool IsWithin(HWND hwnd, HWND ancestor) {
-  for (HWND h = hwnd; h != nullptr; h = GetParent(h)) {
-    if (h == ancestor) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 CPropertySheet::CPropertySheet(const char* caption, CWnd* parent, UINT selectPage) {
@@ -159,14 +146,14 @@ BOOL CPropertySheet::CreateSheetWindow() {
     pageUnits.bottom = std::max<LONG>(pageUnits.bottom, t->cy);
   }
   const RECT units{0, 0, pageUnits.right, pageUnits.bottom + 2 * kMargin + kButtonHeight};
-  WindowSpec spec;
-  spec.cls = WindowClass::Sheet;
-  spec.text = m_psh.pszCaption != nullptr ? m_psh.pszCaption : "";
-  spec.style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK;
-  spec.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
-  spec.rect = DialogRectToPixels(units);
-  spec.dialogRect = units;
-  if (!CreateFrameworkWindow(spec)) return FALSE;
+  WindowParams params;
+  params.cls = WindowClass::Sheet;
+  params.text = m_psh.pszCaption != nullptr ? m_psh.pszCaption : "";
+  params.style = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_3DLOOK;
+  params.exStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  params.rect = DialogRectToPixels(units);
+  params.dialogRect = units;
+  if (!CreateFrameworkWindow(params)) return FALSE;
   CreateButtons(pageUnits);
   ApplyWizardButtons(PSWIZB_BACK | PSWIZB_NEXT);
   return TRUE;
@@ -193,16 +180,16 @@ void CPropertySheet::CreateButtons(const RECT& pageUnits) {
     const SheetButton& b = kButtons[i];
     DWORD style = WS_VISIBLE | WS_TABSTOP | (b.id == ID_WIZNEXT ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
     if (b.id == ID_WIZFINISH || (b.id == IDHELP && !help)) style &= ~WS_VISIBLE;
-    WindowSpec spec;
-    spec.parent = m_hWnd;
-    spec.cls = WindowClass::Button;
-    spec.text = b.text;
-    spec.style = style | WS_CHILD;
-    spec.id = b.id;
-    spec.rect = DialogRectToPixels(placed[i]);
-    spec.dialogRect = placed[i];
+    WindowParams params;
+    params.parent = m_hWnd;
+    params.cls = WindowClass::Button;
+    params.text = b.text;
+    params.style = style | WS_CHILD;
+    params.id = b.id;
+    params.rect = DialogRectToPixels(placed[i]);
+    params.dialogRect = placed[i];
     CWnd* button = AdoptChild(detail::MakeControl(ControlKind::Button));
-    button->CreateFrameworkWindow(spec);
+    button->CreateFrameworkWindow(params);
   }
 }
 
@@ -344,116 +331,6 @@ LRESULT CPropertySheet::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam
     default:
       return CWnd::DefWindowProc(message, wParam, lParam);
   }
-}
-
-void CPropertySheet::RunModalLoop() {
-  while (!ended_ && m_hWnd != nullptr) {
-    MSG msg;
-    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        m_nModalResult = -1;
-        return;
-      }
-      if (!HandleDialogKey(msg)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-      }
-      continue;
-    }
-    FrontEnd* frontEnd = TheFrontEnd();
-    if (frontEnd != nullptr && frontEnd->OnIdle(m_hWnd)) continue;
-    WaitForWork(frontEnd != nullptr ? frontEnd->IdleDeadline() : kForever);
-  }
-}
-
-bool CPropertySheet::HandleDialogKey(const MSG& msg) {
-  if ((msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) || !IsWithin(msg.hwnd, m_hWnd)) {
-    return false;
-  }
-  if (!IsWindowInteractive(m_hWnd)) return true;  // a modal box is up
-  const int key = static_cast<int>(msg.wParam);
-  const UINT modifiers = KeyModifiers(msg.lParam);
-  HWND focus = platform::GetFocus();
-  if (focus != nullptr && !IsWithin(focus, m_hWnd)) focus = nullptr;
-  switch (key) {
-    case VK_ESCAPE:
-      CancelIfCancelEnabled();
-      return true;
-    case VK_RETURN: {
-      HWND target = focus != nullptr && IsPushButton(focus) ? focus : nullptr;
-      if (target == nullptr) {
-        HWND finish = platform::GetDlgItem(m_hWnd, ID_WIZFINISH);
-        target =
-            platform::IsWindowVisible(finish) ? finish : platform::GetDlgItem(m_hWnd, ID_WIZNEXT);
-      }
-      if (target != nullptr) platform::SendMessage(target, BM_CLICK, 0, 0);
-      return true;
-    }
-    case VK_TAB:
-      MoveFocus((modifiers & KEY_SHIFT) != 0);
-      return true;
-    case VK_SPACE:
-      if (focus != nullptr && GetWindowClass(focus) == WindowClass::Button) {
-        platform::SendMessage(focus, BM_CLICK, 0, 0);
-      }
-      return true;
-    case VK_F4:
-      if (modifiers & KEY_ALT) platform::SendMessage(m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-      return true;
-    default:
-      if (focus != nullptr) platform::SendMessage(focus, WM_KEYDOWN, msg.wParam, msg.lParam);
-      return true;
-  }
-}
-
-std::vector<HWND> CPropertySheet::TabStops() const {
-  std::vector<HWND> stops;
-  auto add = [&stops](HWND h) {
-    if (h != nullptr && IsWindowInteractive(h) && (GetWindowLong(h, GWL_STYLE) & WS_TABSTOP) != 0) {
-      stops.push_back(h);
-    }
-  };
-  if (CPropertyPage* page = GetActivePage()) {
-    for (HWND child : GetChildWindows(page->m_hWnd)) add(child);
-  }
-  for (const SheetButton& b : kButtons) add(platform::GetDlgItem(m_hWnd, b.id));
-  return stops;
-}
-
-void CPropertySheet::MoveFocus(bool backwards) {
-  const std::vector<HWND> stops = TabStops();
-  if (stops.empty()) return;
-  auto it = std::find(stops.begin(), stops.end(), platform::GetFocus());
-  std::size_t next = 0;
-  if (it == stops.end()) {
-    next = backwards ? stops.size() - 1 : 0;
-  } else {
-    const std::size_t at = static_cast<std::size_t>(it - stops.begin());
-    next = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
-  }
-  FocusControl(stops[next]);
-}
-
-void CPropertySheet::FocusFirstTabStop() {
-  // The page's first tab stop; without one nothing has the focus and Enter
-  // goes to the default button.
-  const std::vector<HWND> stops = TabStops();
-  CPropertyPage* page = GetActivePage();
-  if (!stops.empty() && page != nullptr && platform::GetParent(stops.front()) == page->m_hWnd) {
-    FocusControl(stops.front());
-  } else {
-    platform::SetFocus(nullptr);
-  }
-}
-
-void CPropertySheet::FocusControl(HWND control) {
-  // The dialog manager selects an edit box's whole text when the keyboard
-  // brings the focus to it.
-  if (GetWindowClass(control) == WindowClass::Edit) {
-    platform::SendMessage(control, EM_SETSEL, 0, -1);
-  }
-  platform::SetFocus(control);
 }
 
 }  // namespace norvane::platform

@@ -75,6 +75,10 @@ struct WindowState {
 
 // nullptr unless `hwnd` is a live window of the framework.
 WindowState* StateOf(HWND hwnd);
+// The same, setting ERROR_INVALID_WINDOW_HANDLE for nullptr.
+WindowState* StateOrError(HWND hwnd);
+// A destroyed window loses the focus without messages.
+void ForgetFocus(HWND hwnd);
 
 }  // namespace detail
 
@@ -145,7 +149,7 @@ class CWnd : public CCmdTarget, public WindowProcedure {
   // Framework use: the state of the window this object is the procedure of.
   detail::WindowState& FrameworkState() { return state_; }
 
-  struct WindowSpec {
+  struct WindowParams {
     HWND parent = nullptr;
     WindowClass cls = WindowClass::Generic;
     const char* text = "";
@@ -158,7 +162,7 @@ class CWnd : public CCmdTarget, public WindowProcedure {
   };
   // Framework use: makes this object the procedure of a new window. No
   // message is sent.
-  BOOL CreateFrameworkWindow(const WindowSpec& spec);
+  BOOL CreateFrameworkWindow(const WindowParams& params);
   // Framework use: takes ownership of a child object whose window this window's tree holds.
   CWnd* AdoptChild(std::unique_ptr<CWnd> child);
 

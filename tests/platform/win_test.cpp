@@ -62,6 +62,8 @@ struct Scenario {
   std::vector<std::string> expected;
 };
 
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+
 class QueueSemantics : public ::testing::TestWithParam<Scenario> {};
 
 TEST_P(QueueSemantics, Log) {

@@ -97,8 +97,10 @@ TEST_F(DownLoadCommandTest, NoiseThatNeverEndsInTheExpectedTextEndsTheExchange) 
   std::string answer;
   const std::string expected = ">>>";
   EXPECT_EQ(command.Execute("VER", false, &answer, &expected), RESULT_TIMEOUT);
-  // The last byte that counts comes at 300,000 ms after the NAK.
-  EXPECT_EQ(Now() - start, 10u + 300000u + 30000u);
+  // The last byte that counts is the last one within 300,000 ms of the
+  // header, which went out when its write was done.
+  const std::uint64_t lastCounting = (300000u + kWriteMs - 1) / 1000 * 1000;
+  EXPECT_EQ(Now() - start, 10u + lastCounting + 30000u);
   clock_->Advance(900000);
 }
 

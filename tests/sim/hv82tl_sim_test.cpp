@@ -167,9 +167,8 @@ class Hv82tlSimTest : public testing::Test {
     cenv.push_back(nullptr);
     ASSERT_EQ(::posix_spawn(&pid_, HV82TL_SIM_PATH, nullptr, nullptr, cargv.data(), cenv.data()),
               0);
-    // It reads and checks the whole package first: seconds under the
-    // sanitizers, so the wait is long (it ends as soon as the file is there).
-    for (int i = 0; i < 6000 && ::access(ready().c_str(), F_OK) != 0; ++i) Pause(20);
+    // Generous: under the sanitizers the package check alone takes seconds.
+    for (int i = 0; i < 3000 && ::access(ready().c_str(), F_OK) != 0; ++i) Pause(20);
     ASSERT_EQ(::access(ready().c_str(), F_OK), 0) << "hv82tl-sim never got ready";
   }
 

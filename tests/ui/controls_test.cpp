@@ -267,6 +267,35 @@ TEST_F(ControlsTest, TheProgressBarKeepsItsPositionInRange) {
   });
 }
 
+TEST_F(ControlsTest, AWatcherSeesProgressReportedInsideALongHandler) {
+  // As the version-up runs: inside one timer handler, reporting and pumping
+  // the queue between steps, with a pause that paints nothing.
+  page_.create = [this] {
+    page_.SetTimer(1010, 100, nullptr);
+    return 0;
+  };
+  page_.timer = [this](UINT_PTR id) {
+    page_.KillTimer(id);
+    for (int step = 1; step <= 5; ++step) {
+      progress_.SetPos(step * 20);
+      if (step == 3) progress_.SetPos(61);  // two reports before the next pump
+      MSG msg;
+      while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+      Sleep(10);
+    }
+  };
+  std::vector<int> seen;
+  ui_.Watch([&seen](HeadlessFrontEnd& u, HWND painted) {
+    if (painted == u.Control(1014)) seen.push_back(u.Progress(1014));
+  });
+  Run([](HeadlessFrontEnd& ui) {
+    ui.Step(
+        "done", [](HeadlessFrontEnd& u) { return u.Progress(1014) == 100; },
+        [](HeadlessFrontEnd&) {});
+  });
+  EXPECT_THAT(seen, ElementsAre(0, 20, 40, 61, 80, 100));  // 60 was never on screen
+}
+
 TEST_F(ControlsTest, WindowTextIsCopiedWithinTheBuffer) {
   Run([this](HeadlessFrontEnd& ui) {
     ui.OnPage(0, [this](HeadlessFrontEnd& u) {

@@ -134,6 +134,33 @@ TEST(Application, IsNamedAfterTheProgramAndEndsWhenInitInstanceSaysSo) {
   EXPECT_STREQ(AfxGetAppName(), "Named");
 }
 
+class LoopingApp : public CWinApp {
+ public:
+  BOOL InitInstance() override {
+    PostQuitMessage(3);
+    return TRUE;  // into the message loop, which the quit message ends
+  }
+  int ExitInstance() override { return 7; }
+};
+
+TEST(Application, RunsItsMessageLoopWhenInitInstanceAsksForIt) {
+  LoopingApp app;
+  EXPECT_EQ(AfxWinMain(), 7);
+}
+
+TEST_F(FrameworkTest, AQuitMessageEndsTheModalLoopAndIsPostedAgain) {
+  ScriptedPage page(501);
+  ScriptedSheet sheet;
+  sheet.AddPage(&page);
+  HeadlessFrontEnd ui;
+  ui.OnPage(0, [](HeadlessFrontEnd&) { PostQuitMessage(4); });
+  EXPECT_EQ(sheet.DoModal(), -1);
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_QUIT);
+  EXPECT_EQ(msg.wParam, 4u);
+}
+
 // A front-end whose input comes from another thread, as the terminal's does.
 class ThreadedFrontEnd : public FrontEnd {
  public:

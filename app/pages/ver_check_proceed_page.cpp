@@ -1,0 +1,166 @@
+#include "app/pages/ver_check_proceed_page.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/messages.h"
+#include "app/ver_up_sheet.h"
+#include "package/download_file.h"
+#include "package/version_info.h"
+#include "platform/clock/clock.h"
+#include "protocol/ver_up_controller.h"
+#include "res/resource_ids.h"
+
+namespace norvane::app {
+
+using namespace platform;
+using protocol::ResultCode;
+
+bool versionCheckPending = true;
+
+namespace {
+// Between the reset header and the reboot the loader restarts.
+constexpr std::uint32_t kLoaderRestartPauseMs = 2400;
+}  // namespace
+
+CVerCheckProceedPage::CVerCheckProceedPage() : CPropertyPage(res::IDD_VERCHECK_PROCEED) {}
+CVerCheckProceedPage::~CVerCheckProceedPage() = default;
+
+const CRuntimeClass* CVerCheckProceedPage::RuntimeClass() {
+  static const CRuntimeClass kClass{"CVerCheckProceedPage", CPropertyPage::RuntimeClass()};
+  return &kClass;
+}
+
+const MessageMap* CVerCheckProceedPage::GetThisMessageMap() {
+  static constexpr MessageMapEntry kEntries[] = {
+      OnMessage<&CVerCheckProceedPage::OnCreate>(WM_CREATE),
+      OnMessage<&CVerCheckProceedPage::OnTimer>(WM_TIMER),
+      OnMessage<&CVerCheckProceedPage::OnPaint>(WM_PAINT),
+  };
+  static constexpr MessageMap kMap{&CPropertyPage::GetThisMessageMap, kEntries};
+  return &kMap;
+}
+
+void CVerCheckProceedPage::DoDataExchange(CDataExchange* dx) {
+  CPropertyPage::DoDataExchange(dx);
+  DDX_Control(dx, res::IDC_CHECK_MESSAGE, checkMessage);
+  DDX_Control(dx, res::IDC_CHECK_BAR, checkBar);
+  DDX_Control(dx, res::IDC_PERCENT, percentLabel);
+}
+
+BOOL CVerCheckProceedPage::OnInitDialog() {
+  CPropertyPage::OnInitDialog();
+  return TRUE;
+}
+
+BOOL CVerCheckProceedPage::OnSetActive() {
+  if (CVerUpSheet* sheet = FindVerUpSheet(*this)) sheet->EnableNavigation(false);
+  return CPropertyPage::OnSetActive();
+}
+
+BOOL CVerCheckProceedPage::OnKillActive() {
+  if (CVerUpSheet* sheet = FindVerUpSheet(*this)) sheet->EnableNavigation(true);
+  return CPropertyPage::OnKillActive();
+}
+
+// While the handset is being switched into its loader nothing may end the
+// wizard.
+BOOL CVerCheckProceedPage::OnQueryCancel() {
+  return FALSE;
+}
+
+LRESULT CVerCheckProceedPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WMU_CHECK_PROGRESS) ShowCheckProgress(wParam);
+  return CPropertyPage::WindowProc(message, wParam, lParam);
+}
+
+int CVerCheckProceedPage::OnCreate(LPCREATESTRUCT createStruct) {
+  if (CPropertyPage::OnCreate(createStruct) == -1) return -1;
+  SetTimer(TIMER_PAGE, TIMER_PAGE_CHECK_PERIOD, nullptr);
+  return 0;
+}
+
+void CVerCheckProceedPage::OnTimer(UINT_PTR) {
+  RunVersionCheck();
+  Default();
+}
+
+void CVerCheckProceedPage::OnPaint() {
+  sidePicture.Paint(*this);
+}
+
+void CVerCheckProceedPage::ShowCheckProgress(WPARAM percent) {
+  if (percent == 0) return;
+  const int shown = percent > 100 ? 100 : static_cast<int>(percent);
+  checkBar.SendMessage(PBM_SETPOS, static_cast<WPARAM>(shown), 0);
+  char label[16];
+  std::snprintf(label, sizeof label, "%d%%", shown);
+  percentLabel.SetWindowText(label);
+}
+
+void CVerCheckProceedPage::RunVersionCheck() {
+  // Killed whatever timer this is, so that a tick dispatched by a nested
+  // message pump cannot start the check again.
+  KillTimer(TIMER_PAGE);
+  if (!versionCheckPending) return;
+  versionCheckPending = false;
+
+  SendMessage(WMU_CHECK_PROGRESS, 1, 0);
+  ResultCode result = protocol::RESULT_OK;
+  std::string handsetText;
+  std::unique_ptr<package::DownLoadFile> file;
+  protocol::VerUpController& controller = protocol::VerUpController::Instance();
+
+  // A handset that takes neither the reset header nor the reboot is most
+  // likely remote-locked, whatever the code says.
+  if (controller.SendResetHeader(m_hWnd) != protocol::RESULT_OK) {
+    result = protocol::RESULT_REMOTE_LOCK;
+  } else {
+    Sleep(kLoaderRestartPauseMs);
+    if (controller.RebootLoader(m_hWnd) != protocol::RESULT_OK) {
+      result = protocol::RESULT_REMOTE_LOCK;
+    } else {
+      result = controller.ReadVersion(m_hWnd, handsetText);
+    }
+  }
+
+  CVerUpSheet* sheet = nullptr;
+  if (result == protocol::RESULT_OK) {
+    file = std::make_unique<package::DownLoadFile>(m_hWnd, package::PACKAGE_RESOURCE_ID);
+    SendMessage(WMU_CHECK_PROGRESS, 100, 0);
+    if (!file->IsValid()) {
+      result = protocol::RESULT_PACKAGE_INVALID;
+    } else if ((sheet = FindVerUpSheet(*this)) != nullptr) {
+      const std::string packageText = file->GetVersionText();
+      sheet->SetFirstImage(file->CreateFirstImage());
+      sheet->SetSecondImage(file->CreateSecondImage());
+      if (!sheet->IsVersionCheckSkipped()) {
+        const package::VersionInfo current(handsetText);
+        const package::VersionInfo next(packageText);
+        if (current.GetModel() != package::MODEL_MARK) {
+          result = protocol::RESULT_WRONG_MODEL;
+        } else if (current.Compare(next) > 0) {
+          result = protocol::RESULT_NO_UPDATE_NEEDED;
+        }
+      }
+      sheet->SetCurrentVersionText(handsetText.c_str());
+      sheet->SetNewVersionText(packageText.c_str());
+    }
+  }
+
+  if (result == protocol::RESULT_OK) {
+    if (sheet != nullptr) sheet->SetActivePage(sheet->GetActiveIndex() + 1);
+  } else if ((sheet = FindVerUpSheet(*this)) != nullptr) {
+    if (result == protocol::RESULT_NO_UPDATE_NEEDED) {
+      sheet->SetActivePage(&sheet->FinishNoNecessityPage());
+    } else {
+      sheet->SetResultCode(result);
+      sheet->SetActivePage(&sheet->FinishNgPage());
+    }
+  }
+  // The images were copied into the records that the sheet now owns.
+  file.reset();
+}
+
+}  // namespace norvane::app

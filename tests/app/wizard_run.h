@@ -1,0 +1,100 @@
+// One run of the wizard program as a user would make it: the application
+// object run to its end through the headless front-end, against the
+// in-process simulated handset (or none), under the virtual clock, in a
+// machine prefix of its own. The run records what the user saw: the pages in
+// order, the progress bars and the status line at every paint, the sheet's
+// result code, and the program's exit status.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/clock/virtual_clock.h"
+#include "platform/res/resource.h"
+#include "platform/ui/front_end.h"
+#include "platform/ui/headless_front_end.h"
+#include "protocol/result_code.h"
+#include "sim/in_process_handset.h"
+
+namespace norvane::app::test {
+
+// A machine prefix in a fresh temporary folder, named by NORVANE_PREFIX while
+// it lives.
+class TempPrefix {
+ public:
+  TempPrefix();
+  ~TempPrefix();
+  TempPrefix(const TempPrefix&) = delete;
+  TempPrefix& operator=(const TempPrefix&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The progress page's bar as a paint showed it.
+struct BarSample {
+  std::int32_t stage;  // the version-up page's stage; 0 on the check page
+  int position;
+  std::string label;
+  bool operator==(const BarSample&) const = default;
+};
+
+// What the user saw, recorded at every paint and page change. Forwards
+// everything to the headless front-end, which plays the script.
+class SeenRecorder final : public platform::FrontEnd {
+ public:
+  explicit SeenRecorder(platform::HeadlessFrontEnd& ui);
+  ~SeenRecorder() override;
+
+  std::vector<BarSample> checkBar;       // page 3's bar, each change
+  std::vector<BarSample> downloadBar;    // page 5's bar, each change
+  std::vector<std::string> statusTexts;  // page 5's status line, each change
+  protocol::ResultCode resultCode = 0;   // the sheet's, as it closed
+
+  void SheetOpened(platform::HWND sheet) override { ui_.SheetOpened(sheet); }
+  void SheetClosed(platform::HWND sheet) override;
+  void PageChanged(platform::HWND sheet, int index) override;
+  void WindowPainted(platform::HWND hwnd) override;
+  int AskMessageBox(const platform::MessageBoxRequest& box) override {
+    return ui_.AskMessageBox(box);
+  }
+  bool OnIdle(platform::HWND sheet) override { return ui_.OnIdle(sheet); }
+  std::uint64_t IdleDeadline() override { return ui_.IdleDeadline(); }
+
+ private:
+  void Sample();
+
+  platform::HeadlessFrontEnd& ui_;
+  platform::FrontEnd* previous_;
+};
+
+class WizardRun {
+ public:
+  // `handset` none: nothing is plugged in.
+  explicit WizardRun(std::optional<sim::HandsetOptions> handset = sim::HandsetOptions{});
+  ~WizardRun();
+
+  platform::HeadlessFrontEnd& ui() { return ui_; }
+  sim::InProcessHandset* handset() { return handset_.get(); }
+  platform::VirtualClock& clock() { return *clock_; }
+  const SeenRecorder& seen() const { return recorder_; }
+  const std::string& prefix() const { return prefix_.path(); }
+
+  // Runs the program's application object to its end; its exit status.
+  int Run();
+
+ private:
+  TempPrefix prefix_;
+  std::shared_ptr<platform::VirtualClock> clock_;
+  platform::ScopedClock installedClock_;
+  platform::ScopedResourceModule resources_;
+  std::unique_ptr<sim::InProcessHandset> handset_;
+  platform::HeadlessFrontEnd ui_;
+  SeenRecorder recorder_;
+};
+
+}  // namespace norvane::app::test
