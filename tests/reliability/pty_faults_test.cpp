@@ -2,10 +2,11 @@
 // headless front-end, against hv82tl-sim as a process of its own on a pty per
 // port, with the real clock sped up on both sides. Each row names the
 // handset's fault, the closing page and the result code; every run must
-// release the link (no descriptor left on a pty), leave no thread, and, when
-// it succeeded, the handset's report must say that both images arrived byte
-// for byte.
+// release the link (no descriptor left on a pty), leave no thread, keep the
+// codes out of the trace log and the prefix private, and, when it succeeded,
+// the handset's report must say that both images arrived byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <memory>
 #include <ostream>
@@ -18,6 +19,7 @@
 #include "protocol/ver_up_controller.h"
 #include "res/program_resources.h"
 #include "tests/reliability/journey.h"
+#include "tests/reliability/private_modes.h"
 #include "tests/reliability/process_resources.h"
 #include "tests/reliability/scratch_prefix.h"
 #include "tests/reliability/sim_process.h"
@@ -53,8 +55,20 @@ std::vector<std::string> PtyDescriptors(const ProcessResources& r) {
   return ptys;
 }
 
+// Nothing may rely on the user's umask to keep the prefix private: the runs
+// (and hv82tl-sim, which inherits it) make their files under umask 0.
+class OpenUmask {
+ public:
+  OpenUmask() : previous_(umask(0)) {}
+  ~OpenUmask() { umask(previous_); }
+
+ private:
+  mode_t previous_;
+};
+
 TEST_P(PtyFaults, EndsWithItsCodeAndLetsGoOfThePorts) {
   const PtyCase& c = GetParam();
+  OpenUmask openUmask;
   ScratchPrefix prefix;
   platform::ScopedClock clock(std::make_shared<platform::RealClock>(kTimeScale));
   platform::ScopedResourceModule resources(&res::ProgramResources());
@@ -83,6 +97,7 @@ TEST_P(PtyFaults, EndsWithItsCodeAndLetsGoOfThePorts) {
   EXPECT_TRUE(PtyDescriptors(after).empty()) << PtyDescriptors(after).front();
   for (const std::string& leak : ProcessResources::Leaks(before, after)) ADD_FAILURE() << leak;
   for (const std::string& v : CheckTraceLog(prefix.TraceLog())) ADD_FAILURE() << v;
+  for (const std::string& v : CheckPrivateModes(prefix.path())) ADD_FAILURE() << v;
   if (end.page == Page::kSuccess) {
     EXPECT_EQ(ImageField(report, "matches_package"), (std::vector<std::string>{"true", "true"}))
         << report;

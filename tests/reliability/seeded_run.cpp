@@ -16,6 +16,7 @@
 #include "sim/flash.h"
 #include "sim/in_process_handset.h"
 #include "tests/reliability/faulty_line.h"
+#include "tests/reliability/private_modes.h"
 #include "tests/reliability/process_resources.h"
 #include "tests/reliability/scratch_prefix.h"
 #include "tests/reliability/trace_log_check.h"
@@ -249,6 +250,7 @@ RunOutcome RunSeed(std::uint64_t seed) {
       v.push_back("faults that a sound system rides out ended the run with " + Hex(out.end.code));
     }
     for (const std::string& s : line.Violations()) v.push_back(s);
+    for (const std::string& s : CheckPrivateModes(prefix.path())) v.push_back(s);
     int modemLinks = 0;
     for (const std::string& s : CheckTraceLog(prefix.TraceLog(), &modemLinks)) v.push_back(s);
     if (!report.commands.empty() && modemLinks == 0) {

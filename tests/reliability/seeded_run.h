@@ -7,6 +7,7 @@
 //  - a failure reaches the failure page, which gives the reason of its code;
 //  - every block repeated after a NAK was identical to its first send;
 //  - the trace log holds no code;
+//  - the machine prefix and everything in it are the user's alone;
 //  - no file descriptor or thread is left.
 #pragma once
 
