@@ -245,7 +245,12 @@ std::string FaultSchedule::Describe() const {
 bool FaultSchedule::Recoverable(const std::uint32_t (&blocks)[2]) const {
   for (const Fault& f : faults) {
     const bool last = f.block.block == blocks[f.block.image - 1];
-    const bool ok = (f.kind == FaultKind::kNaks && f.count <= 500 && !last) ||
+    // NAK faults at one block add up.
+    std::uint32_t naks = 0;
+    for (const Fault& g : faults) {
+      if (g.kind == FaultKind::kNaks && g.block == f.block) naks += g.count;
+    }
+    const bool ok = (f.kind == FaultKind::kNaks && naks <= 500 && !last) ||
                     f.kind == FaultKind::kAnswerNoise ||
                     (f.kind == FaultKind::kLatePort && f.ms <= 20000);
     if (!ok) return false;

@@ -61,7 +61,7 @@ struct FaultSchedule {
   std::vector<Fault> faults;
 
   std::string Describe() const;
-  // Only faults that a sound system rides out: up to 500 NAKs for a block
+  // Only faults that a sound system rides out: up to 500 NAKs in all for a block
   // other than an image's last (whose answer the sender does not wait for),
   // the handset's own noise, a data port announced within the search's time.
   // `blocks`: the frames of each image, its header block included.
