@@ -14,8 +14,15 @@ class MedianReporter : public benchmark::ConsoleReporter {
   explicit MedianReporter(Medians* medians) : medians_(medians) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      // A case run only once has no aggregates: its one run is its median.
+      const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (!median && !single) continue;
+      if (run.error_occurred) continue;
       const std::string name = run.run_name.function_name;
+      for (const auto& [counter, value] : run.counters) {
+        medians_->counters[name][counter] = value.value;
+      }
       if (auto it = run.counters.find("bytes_per_second"); it != run.counters.end()) {
         medians_->bytesPerSecond[name] = it->second.value;
       }
@@ -28,7 +35,24 @@ class MedianReporter : public benchmark::ConsoleReporter {
   Medians* medians_;
 };
 
+// Figures where less is better can be small (the CPU time of a wait): they
+// get more decimals.
+void Print(const std::string& name, double ours, double ref, const char* relation, double goal,
+           int valueDecimals, int ratioDecimals) {
+  std::printf("%s ours=%.*f ref=%.*f ratio=%.*f goal%s%.*f\n", name.c_str(), valueDecimals, ours,
+              valueDecimals, ref, ratioDecimals, ref > 0 ? ours / ref : 0.0, relation,
+              ratioDecimals, goal);
+  std::fflush(stdout);
+}
+
 }  // namespace
+
+double Medians::Counter(const std::string& benchmark, const std::string& counter) const {
+  const auto b = counters.find(benchmark);
+  if (b == counters.end()) return 0.0;
+  const auto c = b->second.find(counter);
+  return c == b->second.end() ? 0.0 : c->second;
+}
 
 Medians RunBenchmarks(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -42,9 +66,11 @@ Medians RunBenchmarks(int argc, char** argv) {
 }
 
 void PrintFigure(const std::string& name, double ours, double ref, double goal) {
-  std::printf("%s ours=%.1f ref=%.1f ratio=%.2f goal>=%.2f\n", name.c_str(), ours, ref,
-              ref > 0 ? ours / ref : 0.0, goal);
-  std::fflush(stdout);
+  Print(name, ours, ref, ">=", goal, 1, 2);
+}
+
+void PrintFigureAtMost(const std::string& name, double ours, double ref, double goal) {
+  Print(name, ours, ref, "<=", goal, 3, 4);
 }
 
 }  // namespace norvane::bench

@@ -1,6 +1,5 @@
 #include "link/serial_port.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <system_error>
@@ -146,8 +145,10 @@ std::uint32_t SerialRead(SerialPort* port, std::uint8_t* buffer, std::uint32_t m
     platform::SetLastError(SERIAL_ERR_PARAM);
     return 0;
   }
-  const std::size_t n = std::min<std::size_t>(maximum, port->handle->BytesWaiting());
-  const platform::IoResult r = port->handle->Read(buffer, n);
+  // A device's read takes only what is waiting, never waiting for more: no
+  // need to ask first how much that is, which would cost a call to the
+  // driver for every chunk.
+  const platform::IoResult r = port->handle->Read(buffer, maximum);
   if (!r.ok) {
     port->handle->ClearError();
     platform::SetLastError(SERIAL_ERR_IO);
@@ -160,13 +161,16 @@ std::uint32_t SerialWriteAll(SerialPort* port, const std::uint8_t* data, std::ui
   // through every pause below.
   platform::Device* device = port != nullptr ? port->handle.get() : nullptr;
   if (device != nullptr) device->SetWriterHoldsDelivery(true);
+  // Only a write that left bytes over waits before the next attempt: the
+  // device has taken a complete write, and a pause after it would only hold
+  // up the answer it asks for (one block costing 10 ms caps a transfer at
+  // 100 blocks a second).
   std::uint32_t written = 0;
   for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
     written += SerialWrite(port, data + written, count - written);
     if (written >= count) break;
     platform::Sleep(kWritePauseMs);
   }
-  platform::Sleep(kWritePauseMs);
   if (device != nullptr) device->SetWriterHoldsDelivery(false);
   return count;
 }

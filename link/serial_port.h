@@ -78,8 +78,9 @@ std::uint32_t SerialWrite(SerialPort* port, const std::uint8_t* data, std::uint3
 // failure (a hung-up line), 4 for a missing pointer.
 std::uint32_t SerialRead(SerialPort* port, std::uint8_t* buffer, std::uint32_t maximum);
 
-// Writes all bytes in up to 1000 attempts 10 ms apart, then pauses 10 ms.
-// Returns `count` whatever went out: failures are hidden from the caller.
+// Writes all bytes in up to 1000 attempts, pausing 10 ms after each attempt
+// that left bytes over. Returns `count` whatever went out: failures are
+// hidden from the caller.
 std::uint32_t SerialWriteAll(SerialPort* port, const std::uint8_t* data, std::uint32_t count);
 
 }  // namespace norvane::link

@@ -1,5 +1,8 @@
 #include "sim/model/frame_assembler.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace norvane::sim {
 
 const char* FrameFaultName(FrameFault fault) {
@@ -34,6 +37,14 @@ FrameAssembler::Event FrameAssembler::Feed(std::uint8_t byte) {
   if (filled_ < kFrameSize) return Event::kNone;
   filled_ = 0;
   return Event::kFrame;
+}
+
+std::size_t FrameAssembler::FeedBody(const std::uint8_t* data, std::size_t size) {
+  if (filled_ == 0) return 0;
+  const std::size_t taken = std::min(size, kFrameSize - 1 - filled_);
+  std::memcpy(frame_.raw.data() + filled_, data, taken);
+  filled_ += taken;
+  return taken;
 }
 
 }  // namespace norvane::sim

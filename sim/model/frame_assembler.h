@@ -27,6 +27,10 @@ class FrameAssembler {
   enum class Event { kNone, kFrame, kEnd, kNoise };
 
   Event Feed(std::uint8_t byte);
+  // Takes bytes of a frame that has begun, up to but not including its last
+  // byte, and returns how many it took (none outside a frame). They cannot
+  // complete the frame, so taking them together is taking them one by one.
+  std::size_t FeedBody(const std::uint8_t* data, std::size_t size);
   bool InFrame() const { return filled_ > 0; }
   const Frame& frame() const { return frame_; }
   void Reset() { filled_ = 0; }

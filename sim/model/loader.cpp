@@ -55,18 +55,40 @@ void Loader::PowerOff() {
 
 void Loader::Bytes(std::uint64_t now, const std::uint8_t* data, std::size_t size) {
   const std::uint32_t dropEvery = context_.options().faults.dropEvery;
-  for (std::size_t i = 0; i < size; ++i) {
+  std::size_t i = 0;
+  while (i < size) {
+    if (dropEvery == 0 && !answerPending() && heldNext_ == held_.size()) {
+      // The body of a frame goes in one piece: a frame's 1028 bytes one at
+      // a time would cost more than all the rest of a block.
+      const std::size_t body = TakeFrameBody(now, data + i, size - i);
+      received_ += body;
+      i += body;
+      if (i == size) break;
+    }
     ++received_;
+    const std::uint8_t byte = data[i++];
     if (dropEvery != 0 && received_ % dropEvery == 0) {
       ++context_.mutableReport().droppedBytes;
       continue;
     }
     if (answerPending() || heldNext_ < held_.size()) {
-      held_.push_back(data[i]);
+      held_.push_back(byte);
     } else {
-      Process(now, data[i]);
+      Process(now, byte);
     }
   }
+}
+
+std::size_t Loader::TakeFrameBody(std::uint64_t now, const std::uint8_t* data, std::size_t size) {
+  if (!open_ || (state_ != State::kWaitHeader && state_ != State::kReceiving)) return 0;
+  const std::size_t taken = assembler_.FeedBody(data, size);
+  if (taken == 0) return 0;
+  // What Process does for each byte that leaves a frame unfinished.
+  const Timing& timing = context_.options().timing;
+  if (state_ == State::kWaitHeader) pollDue_ = now + timing.nakIntervalMs;
+  if (state_ == State::kReceiving) blockDue_ = now + timing.blockTimeoutMs;
+  quietDue_ = now + timing.frameTimeoutMs;
+  return taken;
 }
 
 void Loader::Process(std::uint64_t now, std::uint8_t byte) {

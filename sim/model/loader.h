@@ -15,8 +15,6 @@
 
 namespace norvane::sim {
 
-inline constexpr std::uint64_t kNever = UINT64_MAX;
-
 class Loader {
  public:
   explicit Loader(HandsetContext& context);
@@ -36,6 +34,7 @@ class Loader {
   enum class Verdict { kTake, kRefused, kGone };
 
   void Process(std::uint64_t now, std::uint8_t byte);
+  std::size_t TakeFrameBody(std::uint64_t now, const std::uint8_t* data, std::size_t size);
   void OnFrame(std::uint64_t now);
   void OnHeaderBlock(std::uint64_t now);
   void OnDataBlock(std::uint64_t now);

@@ -63,6 +63,9 @@ std::vector<std::uint8_t> PtyPort::Read() {
     const ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n > 0) {
       bytes.insert(bytes.end(), buffer, buffer + n);
+      // A short read took all that was there: asking again would only be
+      // told so, one more call for every frame.
+      if (static_cast<std::size_t>(n) < sizeof buffer) return bytes;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "link/comm_link.h"
+#include "platform/clock/clock.h"
 #include "platform/win/win.h"
 #include "protocol/result_code.h"
 #include "tests/link/link_fixture.h"
@@ -37,7 +38,7 @@ TEST_F(Link, AnAnswerToASendIsThereWhenSendReturns) {
   const Bytes command = ToBytes("sum\r\n");
   const std::uint64_t before = clock_->Now();
   EXPECT_EQ(link.Send(command.data(), 5), 5u);
-  EXPECT_EQ(clock_->Now() - before, 10u) << "the closing pause of the write";
+  EXPECT_EQ(clock_->Now() - before, 0u) << "a write that the device takes whole costs no time";
   EXPECT_EQ(ReceiveAll(link), "\r\n>");
   EXPECT_EQ(ReceiveAll(link), "");
   link.Close();
@@ -159,6 +160,14 @@ TEST_F(LinkUnderLoad, SendsReceivesAndClosesWhileBytesPourIn) {
   std::size_t received = 0;
   for (int i = 0; i < 20; ++i) {
     link.Send(command.data(), 4);
+    std::uint8_t buffer[4096];
+    received += link.Receive(buffer, sizeof buffer);
+  }
+  // The read thread delivers at a time of its own: the sends may all be
+  // over before the first chunk is in.
+  const std::uint64_t deadline = platform::TheClock().Now() + 5000;
+  while (received == 0 && platform::TheClock().Now() < deadline) {
+    platform::WaitForWork(platform::TheClock().Now() + 10);
     std::uint8_t buffer[4096];
     received += link.Receive(buffer, sizeof buffer);
   }

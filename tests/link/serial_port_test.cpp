@@ -222,10 +222,10 @@ TEST_F(SerialOverPty, WriteAllGivesUpAfter1000AttemptsAndReturnsTheCount) {
   ASSERT_NE(port, nullptr);
   const Bytes big = Pattern(1 << 20);  // the other end never reads
   EXPECT_EQ(SerialWriteAll(port, big.data(), static_cast<std::uint32_t>(big.size())), big.size());
-  EXPECT_EQ(clock->Now(), 1000u * 10 + 10) << "1000 pauses after attempts, one more at the end";
+  EXPECT_EQ(clock->Now(), 1000u * 10) << "a pause after each of the 1000 attempts";
   const std::uint64_t before = clock->Now();
   SerialWriteAll(port, big.data(), 0);
-  EXPECT_EQ(clock->Now() - before, 10u) << "nothing to write: the closing pause alone";
+  EXPECT_EQ(clock->Now() - before, 0u) << "nothing to write: no pause";
   SerialClose(port);
 }
 

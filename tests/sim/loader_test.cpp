@@ -119,6 +119,33 @@ TEST(LoaderTest, SkipsTheFlashGapAsTheSenderDoes) {
   EXPECT_EQ(h.model.report().images[0].bytes.size(), 128u + 4 * 1024);
 }
 
+// The host's writes reach the loader cut wherever the line cuts them: a frame
+// in many pieces, or several frames in one.
+TEST(LoaderTest, TakesFramesHoweverTheLineCutsThem) {
+  const Bytes image = MakeImage("SHNF", 0x4000, 3);
+  Bytes stream = BlockFrame(1, image.data(), 128);
+  for (std::uint8_t n = 2; n <= 4; ++n) {
+    const Bytes frame = BlockFrame(n, image.data() + 128 + (n - 2) * 1024, 1024);
+    stream.insert(stream.end(), frame.begin(), frame.end());
+  }
+  stream.push_back(0x04);
+  for (const std::size_t piece : {1, 2, 1027, 1028, 1029, 4000}) {
+    SCOPED_TRACE(piece);
+    ModelHarness h;
+    h.EnterLoader();
+    for (std::size_t at = 0; at < stream.size(); at += piece) {
+      h.WriteData(
+          Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + piece))));
+    }
+    EXPECT_EQ(h.TakeData(), (Bytes{kAck, kAck, kAck, kAck}));
+    ASSERT_EQ(h.model.report().images.size(), 1u);
+    EXPECT_EQ(h.model.report().images[0].bytes, image);
+    EXPECT_TRUE(h.model.report().images[0].complete);
+    EXPECT_EQ(h.model.report().badFrames, 0u);
+  }
+}
+
 TEST(LoaderTest, ARepeatedBlockIsAckedAndTakenOnce) {
   ModelHarness h;
   h.EnterLoader();

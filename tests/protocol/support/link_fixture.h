@@ -15,9 +15,9 @@
 
 namespace norvane::testing {
 
-// Every write to the port pauses 10 ms after it, so each send costs that
-// much time.
-inline constexpr std::uint64_t kWriteMs = 10;
+// What one send costs: a write that the device takes whole costs no time
+// (only a write that leaves bytes over pauses before its next attempt).
+inline constexpr std::uint64_t kWriteMs = 0;
 
 class LinkFixture : public ::testing::Test {
  protected:

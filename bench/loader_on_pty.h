@@ -1,0 +1,46 @@
+// The simulated handset's loader on a pty pair, served by a thread of the
+// benchmark: the far end of an image transfer. The handset has already been
+// rebooted into its loader, answers without latency, asks for block 1 every
+// millisecond until it comes (so that a transfer starts as soon as it looks
+// for the NAK), and its data port is COM`number`, linked under dosdevices in
+// the machine prefix, where the system's link opens it as it opens a USB
+// serial device.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "sim/model/handset_model.h"
+#include "sim/program/pty_port.h"
+
+namespace norvane::bench {
+
+class LoaderOnPty {
+ public:
+  explicit LoaderOnPty(int number);
+  ~LoaderOnPty();
+  LoaderOnPty(const LoaderOnPty&) = delete;
+  LoaderOnPty& operator=(const LoaderOnPty&) = delete;
+
+  // Makes the pty pair and its link and starts serving.
+  bool Start(std::string* error);
+  // Stops serving and tells what the loader took.
+  sim::HandsetReport Stop();
+
+ private:
+  void Serve();
+  void Perform();
+  std::uint64_t Now() const;
+
+  const int number_;
+  sim::HandsetModel model_;
+  std::unique_ptr<sim::PtyPort> pty_;
+  std::string link_;
+  std::uint64_t timeBase_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+}  // namespace norvane::bench

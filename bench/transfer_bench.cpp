@@ -1,0 +1,130 @@
+// Figure 2, transfer: an image of 20 MiB sent by XModemDownLoad over the
+// system's link, through a real pty pair, to the simulated handset's loader
+// (served by a thread of this program, without latency), against the raw
+// ping-pong of as many frames over another pty pair (1028 bytes out, one
+// byte back, the sender waiting in poll). Both run in each repetition, one
+// after the other, so that the machine's load of the moment weighs on both.
+// Goal: at least 0.9 of the ping-pong's blocks per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "bench/bench_prefix.h"
+#include "bench/figures.h"
+#include "bench/loader_on_pty.h"
+#include "bench/ping_pong.h"
+#include "bench/quiet_window.h"
+#include "bench/stopwatch.h"
+#include "link/comm_link.h"
+#include "package/download_image.h"
+#include "protocol/ver_up_controller.h"
+#include "protocol/xmodem_download.h"
+#include "tools/package_builder.h"
+
+namespace {
+
+using namespace norvane;
+
+constexpr int kDataPort = 5;
+
+// The image, padded for transfer as the package's images are. Its tag and
+// address keep it clear of the transfer's gap skip: every byte goes out.
+const package::DownLoadImage& TheImage() {
+  static const std::unique_ptr<package::DownLoadImage> image = [] {
+    tools::ImageLayout layout;
+    layout.size = 20u << 20;
+    layout.tag = "SHNF";
+    layout.address = 0x02000000;
+    std::string error;
+    const tools::Bytes bytes = tools::MakeImage(layout, &error);
+    auto record = std::make_unique<package::DownLoadImage>();
+    if (!bytes.empty()) record->SetData(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return record;
+  }();
+  return *image;
+}
+
+// Frames of the transfer: the header block and one per 1024 bytes after it.
+std::uint32_t Blocks(const package::DownLoadImage& image) {
+  return 1 + (image.GetLength() - 128) / 1024;
+}
+
+// Seconds for one whole transfer of the image, or a negative value when it
+// did not arrive byte for byte.
+double TransferSeconds(std::string* error) {
+  const package::DownLoadImage& image = TheImage();
+  bench::LoaderOnPty loader(kDataPort);
+  if (!loader.Start(error)) return -1;
+  bench::QuietWindow window;
+  link::CommLink link;
+  if (link.Open(kDataPort, protocol::kBaudRate) != protocol::RESULT_OK) {
+    *error = "the link does not open the simulated data port";
+    return -1;
+  }
+  protocol::ResultCode result = protocol::RESULT_OK;
+  const bench::Stopwatch watch;
+  {
+    protocol::XModemDownLoad transfer(window.hwnd(), link);
+    result = transfer.Download(image.GetData(), image.GetLength(), false,
+                               image.IsOtherKindNotShnf(), image.GetAddressBase());
+  }
+  const double seconds = watch.Seconds();
+  link.Close();
+  const sim::HandsetReport report = loader.Stop();
+  if (result != protocol::RESULT_OK) {
+    *error = "the transfer failed with " + std::to_string(result);
+    return -1;
+  }
+  if (report.images.size() != 1 || !report.images[0].complete ||
+      report.images[0].bytes.size() != image.GetLength() ||
+      std::memcmp(report.images[0].bytes.data(), image.GetData(), image.GetLength()) != 0) {
+    *error = "the image did not arrive byte for byte";
+    return -1;
+  }
+  return seconds;
+}
+
+void Transfer(benchmark::State& state) {
+  const double blocks = Blocks(TheImage());
+  bench::BenchPrefix prefix;
+  if (prefix.path().empty() || TheImage().GetLength() == 0) {
+    state.SkipWithError("no machine prefix or no image");
+    return;
+  }
+  double ours = 0, ref = 0;
+  for (auto _ : state) {
+    const double pingPong = bench::PingPongSeconds(static_cast<std::uint32_t>(blocks));
+    std::string error;
+    const double transfer = TransferSeconds(&error);
+    if (pingPong <= 0 || transfer <= 0) {
+      state.SkipWithError(pingPong <= 0 ? "no pty pair for the ping-pong" : error.c_str());
+      return;
+    }
+    ours = blocks / transfer;
+    ref = blocks / pingPong;
+  }
+  state.counters["ours_blocks_per_s"] = ours;
+  state.counters["ref_blocks_per_s"] = ref;
+  state.counters["ratio"] = ours / ref;
+}
+
+BENCHMARK(Transfer)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bench::Medians m = bench::RunBenchmarks(argc, argv);
+  bench::PrintFigure("transfer_blocks_per_s_vs_pty_ping_pong",
+                     m.Counter("Transfer", "ours_blocks_per_s"),
+                     m.Counter("Transfer", "ref_blocks_per_s"), 0.9);
+  return 0;
+}

@@ -1,0 +1,233 @@
+// Figure 4, the whole version-up: the default package's version check and
+// version-up through the controller's procedures, as the two pages call
+// them, over ptys to hv82tl-sim (a child process). Both sides run their
+// clocks 1000 times faster (NORVANE_TIME_SCALE=1000), so that the dialogue's
+// pauses and the handset's own phases shrink to almost nothing, and the
+// handset answers each block without latency (--timing fast). What is left
+// is the two transfers. The reference is their bound: the pty ping-pong of
+// as many frames as both images take, measured in the same repetition.
+// Goal: a wall time of at most 1.2 times the bound.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_prefix.h"
+#include "bench/figures.h"
+#include "bench/ping_pong.h"
+#include "bench/quiet_window.h"
+#include "bench/stopwatch.h"
+#include "package/download_file.h"
+#include "package/download_image.h"
+#include "package/version_info.h"
+#include "platform/clock/clock.h"
+#include "platform/clock/real_clock.h"
+#include "platform/res/resource.h"
+#include "protocol/ver_up_controller.h"
+#include "res/program_resources.h"
+
+extern char** environ;
+
+namespace {
+
+using namespace norvane;
+
+constexpr double kTimeScale = 1000;
+constexpr char kTimeScaleText[] = "1000";
+// The pages' own pauses: before "reboot loader", and before finalising.
+constexpr std::uint32_t kLoaderRestartPauseMs = 2400;
+constexpr std::uint32_t kFinalizePauseMs = 2400;
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// hv82tl-sim as a child, from its start until it has ended.
+class SimulatedHandset {
+ public:
+  // Starts it in the benchmark's prefix and waits until its ports are up.
+  bool Start(const std::string& folder, std::string* error) {
+    ready_ = folder + "/ready";
+    report_ = folder + "/report.json";
+    std::vector<std::string> args = {HV82TL_SIM_PATH, "--timing", "fast", "--ready-file",
+                                     ready_,          "--report", report_};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (::posix_spawn(&pid_, HV82TL_SIM_PATH, nullptr, nullptr, argv.data(), environ) != 0) {
+      *error = "cannot start " HV82TL_SIM_PATH;
+      pid_ = 0;
+      return false;
+    }
+    for (int waited = 0; waited < 10000 && !Exists(ready_); waited += 5) ::poll(nullptr, 0, 5);
+    if (!Exists(ready_)) {
+      *error = "hv82tl-sim did not come up";
+      return false;
+    }
+    return true;
+  }
+
+  // Waits for it to end by itself (it does once finalised and let go of),
+  // stopping it after 10 s; its report.
+  std::string Finish() {
+    if (pid_ == 0) return "";
+    int status = 0;
+    int waited = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (waited == 10000) ::kill(pid_, SIGTERM);
+      ::poll(nullptr, 0, 5);
+      waited += 5;
+    }
+    pid_ = 0;
+    return ReadText(report_);
+  }
+
+  ~SimulatedHandset() {
+    if (pid_ != 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+  }
+
+ private:
+  pid_t pid_ = 0;
+  std::string ready_, report_;
+};
+
+std::uint32_t Blocks(const package::DownLoadImage& image) {
+  return 1 + (image.GetLength() - 128) / 1024;
+}
+
+struct Run {
+  double seconds = -1;
+  std::uint32_t blocks = 0;  // both transfers'
+  std::string error;
+};
+
+// The version check and the version-up, as the pages run them.
+Run VersionUp(platform::HWND window) {
+  using protocol::RESULT_OK;
+  protocol::VerUpController& controller = protocol::VerUpController::Instance();
+  Run run;
+  const bench::Stopwatch watch;
+  std::string handsetText;
+  if (controller.SendResetHeader(window) != RESULT_OK) {
+    run.error = "SendResetHeader failed";
+    return run;
+  }
+  platform::Sleep(kLoaderRestartPauseMs);
+  if (controller.RebootLoader(window) != RESULT_OK ||
+      controller.ReadVersion(window, handsetText) != RESULT_OK) {
+    run.error = "RebootLoader or ReadVersion failed";
+    return run;
+  }
+  std::unique_ptr<package::DownLoadImage> first, second;
+  {
+    package::DownLoadFile file(window, package::PACKAGE_RESOURCE_ID);
+    if (!file.IsValid()) {
+      run.error = "the built-in package does not check";
+      return run;
+    }
+    const std::string packageText = file.GetVersionText();
+    first = file.CreateFirstImage();
+    second = file.CreateSecondImage();
+    if (!first || !second ||
+        package::VersionInfo(handsetText).Compare(package::VersionInfo(packageText)) >= 0) {
+      run.error = "no images, or no update needed";
+      return run;
+    }
+  }
+  protocol::ResultCode result = controller.Download(window, *first, true);
+  if (result == RESULT_OK) result = controller.Download(window, *second, false);
+  if (result == RESULT_OK) {
+    platform::Sleep(kFinalizePauseMs);
+    result = controller.Finalize(window);
+  }
+  controller.ReleaseLink();
+  if (result != RESULT_OK) {
+    run.error = "the version-up failed with " + std::to_string(result);
+    return run;
+  }
+  run.seconds = watch.Seconds();
+  run.blocks = Blocks(*first) + Blocks(*second);
+  return run;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+void WholeVersionUp(benchmark::State& state) {
+  platform::ScopedClock clock(std::make_shared<platform::RealClock>(kTimeScale));
+  ::setenv("NORVANE_TIME_SCALE", kTimeScaleText, 1);
+  bench::QuietWindow window;
+  double wall = 0, bound = 0;
+  for (auto _ : state) {
+    bench::BenchPrefix prefix;
+    SimulatedHandset handset;
+    std::string error;
+    if (prefix.path().empty() || !handset.Start(prefix.path() + "/..", &error)) {
+      state.SkipWithError(error.empty() ? "no machine prefix" : error.c_str());
+      return;
+    }
+    const Run run = VersionUp(window.hwnd());
+    const std::string report = handset.Finish();
+    if (run.seconds < 0) {
+      state.SkipWithError(run.error.c_str());
+      return;
+    }
+    if (Count(report, "\"matches_package\": true") != 2 ||
+        report.find("\"outcome\": \"finalized\"") == std::string::npos) {
+      state.SkipWithError("the handset did not get both images byte for byte and finalise");
+      return;
+    }
+    const double pingPong = bench::PingPongSeconds(run.blocks);
+    if (pingPong <= 0) {
+      state.SkipWithError("no pty pair for the ping-pong");
+      return;
+    }
+    wall = run.seconds * 1000;
+    bound = pingPong * 1000;
+  }
+  state.counters["wall_ms"] = wall;
+  state.counters["bound_ms"] = bound;
+}
+
+BENCHMARK(WholeVersionUp)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::InstallResourceModule(&res::ProgramResources());
+  const bench::Medians m = bench::RunBenchmarks(argc, argv);
+  bench::PrintFigureAtMost("version_up_wall_ms_vs_transfer_ping_pong_bound_ms",
+                           m.Counter("WholeVersionUp", "wall_ms"),
+                           m.Counter("WholeVersionUp", "bound_ms"), 1.2);
+  return 0;
+}
