@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -172,6 +173,12 @@ Run VersionUp(platform::HWND window) {
   return run;
 }
 
+// A number of the handset's report ("naks", "bad_frames"), or -1.
+long ReportNumber(const std::string& report, const std::string& key) {
+  const auto at = report.find("\"" + key + "\": ");
+  return at == std::string::npos ? -1 : std::atol(report.c_str() + at + key.size() + 4);
+}
+
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -182,7 +189,7 @@ void WholeVersionUp(benchmark::State& state) {
   platform::ScopedClock clock(std::make_shared<platform::RealClock>(kTimeScale));
   ::setenv("NORVANE_TIME_SCALE", kTimeScaleText, 1);
   bench::QuietWindow window;
-  double wall = 0, bound = 0;
+  double wall = 0, bound = 0, naks = 0;
   for (auto _ : state) {
     bench::BenchPrefix prefix;
     SimulatedHandset handset;
@@ -207,11 +214,15 @@ void WholeVersionUp(benchmark::State& state) {
       state.SkipWithError("no pty pair for the ping-pong");
       return;
     }
+    // Frames the handset asked for again (it gives a frame up after 1 ms of
+    // real time at this scale): each costs a round trip more.
+    naks = static_cast<double>(ReportNumber(report, "naks"));
     wall = run.seconds * 1000;
     bound = pingPong * 1000;
   }
   state.counters["wall_ms"] = wall;
   state.counters["bound_ms"] = bound;
+  state.counters["handset_naks"] = naks;
 }
 
 BENCHMARK(WholeVersionUp)
