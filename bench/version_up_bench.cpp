@@ -64,7 +64,8 @@ std::string ReadText(const std::string& path) {
 // hv82tl-sim as a child, from its start until it has ended.
 class SimulatedHandset {
  public:
-  // Starts it in the benchmark's prefix and waits until its ports are up.
+  // Starts it (in the prefix that NORVANE_PREFIX names) and waits until its
+  // ports are up; its ready file and report go into `folder`.
   bool Start(const std::string& folder, std::string* error) {
     ready_ = folder + "/ready";
     report_ = folder + "/report.json";
@@ -194,7 +195,7 @@ void WholeVersionUp(benchmark::State& state) {
     bench::BenchPrefix prefix;
     SimulatedHandset handset;
     std::string error;
-    if (prefix.path().empty() || !handset.Start(prefix.path() + "/..", &error)) {
+    if (prefix.path().empty() || !handset.Start(prefix.folder(), &error)) {
       state.SkipWithError(error.empty() ? "no machine prefix" : error.c_str());
       return;
     }
