@@ -1,5 +1,7 @@
 #include "protocol/download_command.h"
 
+#include "platform/clock/clock.h"
+
 namespace norvane::protocol {
 
 bool CleanAnswerByte(std::uint8_t byte, char* stored) {
@@ -41,19 +43,30 @@ ResultCode DownLoadCommand::Execute(std::string_view tag, bool reset, std::strin
 bool DownLoadCommand::ReceiveStep() {
   std::uint8_t byte = 0;
   while (TakeByte(&byte)) {
-    CommunicationProtocol::ReceiveStep();
     if (state_ == kWaitingForNak) {
+      CommunicationProtocol::ReceiveStep();
       if (byte != kNak) continue;
       ClearReceive();
       SendBlock(header_->data(), 1, headerLength_);
+      headerSent_ = platform::GetTickCount();
       if (answer_ == nullptr) {
         state_ = kFinished;
         return false;
       }
       state_ = kCollecting;
     } else if (state_ == kCollecting) {
+      // Only the answer keeps the exchange alive, and only for as long as an
+      // answer can take: a loader that goes on asking for block 1 with NAK
+      // has not taken the header and never will answer, and on a noisy line
+      // noise comes with each of those NAKs; neither may hold the time-out
+      // off for ever.
       char stored = 0;
-      if (CleanAnswerByte(byte, &stored)) answer_->push_back(stored);
+      if (CleanAnswerByte(byte, &stored)) {
+        if (platform::GetTickCount() - headerSent_ < kAnswerWindowMs) {
+          CommunicationProtocol::ReceiveStep();
+        }
+        answer_->push_back(stored);
+      }
       if (expected_ != nullptr && search_.Found(*answer_, *expected_)) {
         state_ = kFinished;
         return false;

@@ -12,6 +12,10 @@
 
 namespace norvane::protocol {
 
+// The loader answers a command header at once; bytes that come later than
+// this after the header no longer keep the exchange alive.
+inline constexpr std::uint32_t kAnswerWindowMs = 10 * 30000;
+
 class DownLoadCommand final : public CommunicationProtocol {
  public:
   DownLoadCommand(platform::HWND window, link::CommLink& link);
@@ -28,6 +32,7 @@ class DownLoadCommand final : public CommunicationProtocol {
   bool ReceiveStep() override;
 
   int state_ = kWaitingForNak;
+  std::uint32_t headerSent_ = 0;  // tick count when the header went out
   const CommandHeader* header_ = nullptr;
   std::uint32_t headerLength_ = 0;
   std::string* answer_ = nullptr;

@@ -1,8 +1,10 @@
 #include "protocol/ffs_write.h"
 
 #include "app/messages.h"
+#include "platform/clock/clock.h"
 #include "platform/win/win.h"
 #include "protocol/block_frame.h"
+#include "protocol/loader_progress.h"
 
 namespace norvane::protocol {
 
@@ -13,6 +15,7 @@ FFSWrite::~FFSWrite() = default;
 
 ResultCode FFSWrite::Execute() {
   maxProgress_ = 0;
+  lastRise_ = platform::GetTickCount();
   return Run();
 }
 
@@ -24,8 +27,13 @@ bool FFSWrite::ReceiveStep() {
   std::uint8_t byte = 0;
   bool taken = TakeByte(&byte);
   while (taken && maxProgress_ < 100) {
-    CommunicationProtocol::ReceiveStep();
-    if (byte > maxProgress_) maxProgress_ = byte;
+    if (byte > maxProgress_) {
+      maxProgress_ = byte;
+      lastRise_ = platform::GetTickCount();
+    }
+    if (platform::GetTickCount() - lastRise_ < kProgressStallMs) {
+      CommunicationProtocol::ReceiveStep();
+    }
     if (maxProgress_ <= 100) Report(app::WMU_PROGRESS, maxProgress_);
     std::uint8_t next = 0;
     taken = TakeByte(&next);

@@ -20,6 +20,7 @@ class FFSWrite final : public CommunicationProtocol {
 
   std::uint32_t maxProgress_ = 0;
   std::uint32_t endNakCount_ = 0;  // counted from construction, not per run
+  std::uint32_t lastRise_ = 0;     // tick count when the progress last rose
 };
 
 }  // namespace norvane::protocol

@@ -1,7 +1,9 @@
 #include "protocol/pre_loader.h"
 
 #include "app/messages.h"
+#include "platform/clock/clock.h"
 #include "platform/win/win.h"
+#include "protocol/loader_progress.h"
 
 namespace norvane::protocol {
 
@@ -12,6 +14,7 @@ PreLoader::~PreLoader() = default;
 
 ResultCode PreLoader::Execute() {
   maxProgress_ = 0;
+  lastRise_ = platform::GetTickCount();
   return Run();
 }
 
@@ -22,8 +25,13 @@ void PreLoader::StartTimer() {
 bool PreLoader::ReceiveStep() {
   std::uint8_t byte = 0;
   while (maxProgress_ < 100 && TakeByte(&byte)) {
-    CommunicationProtocol::ReceiveStep();
-    if (byte > maxProgress_) maxProgress_ = byte;
+    if (byte > maxProgress_) {
+      maxProgress_ = byte;
+      lastRise_ = platform::GetTickCount();
+    }
+    if (platform::GetTickCount() - lastRise_ < kProgressStallMs) {
+      CommunicationProtocol::ReceiveStep();
+    }
     if (maxProgress_ < 100) Report(app::WMU_PROGRESS, maxProgress_);
   }
   return maxProgress_ < 100;

@@ -18,6 +18,7 @@ class PreLoader final : public CommunicationProtocol {
   void StartTimer() override;  // the long response period
 
   std::uint32_t maxProgress_ = 0;
+  std::uint32_t lastRise_ = 0;  // tick count when the progress last rose
 };
 
 }  // namespace norvane::protocol

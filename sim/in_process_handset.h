@@ -2,8 +2,9 @@
 // virtual clock. The host's writes reach the model synchronously; its answers
 // go back through the HostChannel (and so through the serial port's real read
 // thread); the model's own timing (NAK polls, block latency, progress bytes,
-// reboots) runs as a TimedSource of the clock. When a prefix is given, the
-// USB-driver stand-in names the ports in its registry as the real driver does.
+// command answers, reboots) runs as a TimedSource of the clock. When a prefix
+// is given, the USB-driver stand-in names the ports in its registry as the
+// real driver does.
 #pragma once
 
 #include <atomic>

@@ -1,12 +1,13 @@
 #include "app/program/front_end_choice.h"
 
+#include "platform/term/open_terminal.h"
+
 namespace norvane::app {
 
-// No interactive front-end is built in yet; the terminal front-end takes its
-// place here (standard input a terminal: the terminal front-end).
+// The wizard meets its user in the terminal on standard input; without one it
+// does not start.
 std::unique_ptr<platform::FrontEnd> ChooseFrontEnd(std::string* why) {
-  *why = "this build has no front-end to show the wizard with";
-  return nullptr;
+  return platform::term::OpenTerminalFrontEnd(why);
 }
 
 }  // namespace norvane::app

@@ -10,24 +10,25 @@
 #include <string>
 
 #include "platform/term/cell_grid.h"
+#include "platform/term/display.h"
 
 namespace norvane::platform::term {
 
-class CursesScreen {
+class CursesScreen final : public Display {
  public:
   // Takes over the terminal on `fd` (read and written). Returns nullptr and
   // the reason when it is not a terminal that curses knows.
   static std::unique_ptr<CursesScreen> Open(int fd, std::string* why);
-  ~CursesScreen();
+  ~CursesScreen() override;
   CursesScreen(const CursesScreen&) = delete;
   CursesScreen& operator=(const CursesScreen&) = delete;
 
-  int Columns() const { return columns_; }
-  int Rows() const { return rows_; }
+  int Columns() const override { return columns_; }
+  int Rows() const override { return rows_; }
   // Reads the terminal's size again after it was resized.
-  void Resize();
+  void Resize() override;
   // Draws the grid (the differences) and shows it.
-  void Show(const CellGrid& grid);
+  void Show(const CellGrid& grid) override;
   // The terminal is gone: nothing is written to it any more, not even the
   // restoration of its modes at the end.
   void Abandon();

@@ -5,8 +5,11 @@
 namespace norvane::platform::term {
 namespace {
 
+// Whether a click on the control means anything. Its enabled state is not
+// looked at: the screen may be a frame behind the window tree, and the
+// control itself refuses a click while it is disabled.
 bool Clickable(const ControlView& c) {
-  if (!c.visible || !c.enabled) return false;
+  if (!c.visible) return false;
   switch (c.kind) {
     case ControlKind::kPushButton:
     case ControlKind::kRadioButton:
@@ -22,14 +25,74 @@ int Upper(int c) {
   return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c;
 }
 
+bool IsRadio(const ControlView& c) {
+  return c.kind == ControlKind::kRadioButton && c.visible && c.enabled;
+}
+
+// The radio button that an arrow moves to from the focused one, wrapping
+// around within its group; 0 when there is none to move to.
+int NeighbourRadio(const PageView& view, int step) {
+  const std::vector<ControlView>& cs = view.controls;
+  std::size_t focused = cs.size();
+  for (std::size_t i = 0; i < cs.size(); ++i) {
+    if (cs[i].focused) focused = i;
+  }
+  if (focused == cs.size() || !IsRadio(cs[focused])) return 0;
+  std::size_t first = focused;
+  while (first > 0 && !cs[first].groupStart) --first;
+  std::size_t end = focused + 1;
+  while (end < cs.size() && !cs[end].groupStart) ++end;
+  const std::size_t size = end - first;
+  for (std::size_t n = 1; n < size; ++n) {
+    const std::size_t offset = step > 0 ? n : size - n;
+    const ControlView& c = cs[first + (focused - first + offset) % size];
+    if (IsRadio(c)) return c.id;
+  }
+  return 0;
+}
+
+int ArrowStep(int key) {
+  switch (key) {
+    case VK_UP:
+    case VK_LEFT:
+      return -1;
+    case VK_DOWN:
+    case VK_RIGHT:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+const ControlView* EditBox(const PageView& view) {
+  for (const ControlView& c : view.controls) {
+    if (c.kind == ControlKind::kEdit && c.visible) return &c;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void RoutePageInput(const InputEvent& event, const PageView& view, const SheetLayout& layout,
                     UiActions& actions) {
   switch (event.kind) {
-    case InputEvent::Kind::kKey:
+    case InputEvent::Kind::kKey: {
+      const bool plain = !event.shift && !event.ctrl && !event.alt;
+      if (const int step = ArrowStep(event.code); plain && step != 0) {
+        if (const int id = NeighbourRadio(view, step); id != 0) {
+          actions.ClickControl(id);
+          return;
+        }
+      }
+      if (plain && (event.code == VK_PRIOR || event.code == VK_NEXT)) {
+        if (const ControlView* edit = EditBox(view)) {
+          actions.ScrollText(edit->id, event.code == VK_PRIOR ? -1 : 1);
+          return;
+        }
+      }
       actions.Key(event.code, event.shift, event.ctrl, event.alt);
       return;
+    }
     case InputEvent::Kind::kChar:
       if (event.code == ' ' && !event.ctrl && !event.alt) {
         actions.Key(VK_SPACE, event.shift, false, false);
@@ -39,7 +102,7 @@ void RoutePageInput(const InputEvent& event, const PageView& view, const SheetLa
         const WizardButton wanted = letter == 'B' ? WizardButton::kBack : WizardButton::kNext;
         if (letter != 'B' && letter != 'N') return;
         for (const ButtonView& b : view.buttons) {
-          if (b.which == wanted && b.visible && b.enabled) actions.ClickButton(b.which);
+          if (b.which == wanted) actions.ClickButton(b.which);
         }
       }
       return;
@@ -50,7 +113,7 @@ void RoutePageInput(const InputEvent& event, const PageView& view, const SheetLa
   for (const ButtonPlace& place : layout.buttons) {
     const ButtonView& b = view.buttons[place.index];
     if (place.rect.Contains(event.column, event.row)) {
-      if (b.visible && b.enabled) actions.ClickButton(b.which);
+      actions.ClickButton(b.which);
       return;
     }
   }

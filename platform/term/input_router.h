@@ -21,6 +21,10 @@ class UiActions {
   virtual void Key(int virtualKey, bool shift, bool ctrl, bool alt) = 0;
   virtual void ClickControl(int id) = 0;
   virtual void ClickButton(WizardButton button) = 0;
+  // Page Up (-1) / Page Down (+1) over the text of edit box `id`: its lines
+  // on screen are the terminal's (wrapped to its width), so the front-end
+  // scrolls them itself.
+  virtual void ScrollText(int id, int pages) = 0;
   // As the Cancel button (the page may ask first, or refuse).
   virtual void Cancel() = 0;
   // Ends the wizard without asking: the terminal is gone or the program was
@@ -38,7 +42,12 @@ struct MessageBoxInput {
 };
 
 // Routes one event while the page is shown. Keys without a meaning here (text,
-// Ctrl with a letter) are dropped.
+// Ctrl with a letter) are dropped. A button or control is pressed whatever
+// state the screen shows it in: what is on screen may be a frame behind, and
+// the window tree refuses what is disabled when the press arrives, as
+// Windows refuses a queued click. As the dialog manager does, an arrow on a
+// focused radio button checks the next one of its group; Page Up and Page
+// Down scroll the page's edit box wherever the focus is.
 void RoutePageInput(const InputEvent& event, const PageView& view, const SheetLayout& layout,
                     UiActions& actions);
 

@@ -44,6 +44,7 @@ struct Item {
   int width;
   int fixedRows;  // rows that the content needs (non-flexible controls)
   std::vector<std::string> lines;
+  std::vector<int> lineStarts;
 };
 
 // Content that may use free room to the right of its rectangle: the dialog
@@ -193,7 +194,7 @@ SheetLayout LayoutSheet(const PageView& view, int columns, int rows) {
   for (std::size_t i = 0; i < view.controls.size(); ++i) {
     const ControlView& c = view.controls[i];
     if (!IsDrawn(c)) continue;
-    Item item{i, 0, 0, 1, {}};
+    Item item{i, 0, 0, 1, {}, {}};
     item.column = std::min(Round(c.rect.x * columnsPerDlu), std::max(layout.page.width - 1, 0));
     const int right = std::min(Round((c.rect.x + c.rect.width) * columnsPerDlu), layout.page.width);
     item.width = std::max(right - item.column, 1);
@@ -209,7 +210,8 @@ SheetLayout LayoutSheet(const PageView& view, int columns, int rows) {
       item.lines = WrapText(c.text, textWidth);
       item.fixedRows = std::max(static_cast<int>(item.lines.size()), 1);
     } else if (c.kind == ControlKind::kEdit) {
-      item.lines = WrapText(c.text, std::max(item.width - 3, 1));  // border and scroll bar
+      // Less the border and the scroll bar.
+      item.lines = WrapText(c.text, std::max(item.width - 3, 1), &item.lineStarts);
     }
     items.push_back(std::move(item));
   }
@@ -251,6 +253,7 @@ SheetLayout LayoutSheet(const PageView& view, int columns, int rows) {
     place.rect = {layout.page.column + items[i].column, layout.page.row + top, items[i].width,
                   height};
     place.lines = std::move(items[i].lines);
+    place.lineStarts = std::move(items[i].lineStarts);
     layout.controls.push_back(std::move(place));
   }
   std::sort(layout.controls.begin(), layout.controls.end(),

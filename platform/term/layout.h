@@ -35,6 +35,8 @@ struct ControlPlace {
   CellRect rect;
   // Statics: the text wrapped to the width. Edit boxes: all lines of the text.
   std::vector<std::string> lines;
+  // Edit boxes: where each of the text's own lines starts in `lines`.
+  std::vector<int> lineStarts;
 };
 
 struct ButtonPlace {

@@ -40,6 +40,7 @@ struct ControlView {
   bool enabled = true;
   bool focused = false;
   bool checked = false;                 // radio buttons, check boxes
+  bool groupStart = false;              // the first control of a group (arrows stay inside it)
   bool centred = false;                 // statics with centred text
   bool sunken = false;                  // the client-edge border
   int position = 0;                     // progress bars: 0 to 100 of the range

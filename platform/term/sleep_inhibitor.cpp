@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 extern char** environ;
@@ -14,8 +15,14 @@ extern char** environ;
 namespace norvane::platform::term {
 namespace {
 
+// logind answers on the system bus of a machine that systemd runs: without
+// either, systemd-inhibit can only fail.
 bool DefaultLogindRunning() {
-  return access("/run/systemd/seats", F_OK) == 0;
+  const char* bus = getenv("DBUS_SYSTEM_BUS_ADDRESS");
+  const bool haveBus =
+      (bus != nullptr && *bus != '\0') || access("/run/dbus/system_bus_socket", F_OK) == 0;
+  return haveBus && access("/run/systemd/system", F_OK) == 0 &&
+         access("/run/systemd/seats", F_OK) == 0;
 }
 
 }  // namespace
@@ -85,7 +92,7 @@ bool SleepInhibitor::Acquire() {
   }
   child_ = pid;
   holdFd_ = fds[1];
-  note_ = "sleep, shutdown and idle inhibited while the version-up runs";
+  note_ = "systemd-inhibit asked to hold off sleep, shutdown and idle";
   return true;
 }
 
@@ -95,11 +102,23 @@ void SleepInhibitor::Release() {
     holdFd_ = -1;
   }
   if (child_ > 0) {
-    // Ending the group bounds the wait even if the holder does not notice the
-    // closed pipe.
-    kill(-child_, SIGTERM);
+    // The holder runs until its pipe closes, so a child that has already
+    // ended never held the lock: systemd-inhibit refused (no bus, no right).
     int status = 0;
-    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    pid_t ended = 0;
+    while ((ended = waitpid(child_, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (ended == child_) {
+      note_ = "systemd-inhibit ended by itself (status " +
+              std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) +
+              "): the version-up ran without a sleep inhibitor";
+    } else {
+      // Ending the group bounds the wait even if the holder does not notice
+      // the closed pipe.
+      kill(-child_, SIGTERM);
+      while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+      }
+      note_ = "sleep, shutdown and idle were inhibited while the version-up ran";
     }
     child_ = -1;
   }

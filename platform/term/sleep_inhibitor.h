@@ -34,10 +34,11 @@ class SleepInhibitor {
   // Takes the lock; false (with Note() saying why) where it cannot be had.
   // Taking a lock already held does nothing.
   bool Acquire();
-  // Releases the lock, if held, and waits for its holder to end.
+  // Releases the lock, if held, and waits for its holder to end. When the
+  // holder had ended by itself (systemd-inhibit refused), Note() says so.
   void Release();
   bool Held() const { return child_ > 0; }
-  // One line for the log: what Acquire did.
+  // One line for the log: what Acquire did, or what Release found.
   const std::string& Note() const { return note_; }
 
  private:

@@ -19,10 +19,11 @@
 #include "platform/term/interrupt_policy.h"
 #include "platform/term/signal_pipe.h"
 #include "platform/term/startup_keys.h"
+#include "platform/term/terminal_control.h"
 
 namespace norvane::platform::term {
 
-class TerminalSession {
+class TerminalSession final : public TerminalControl {
  public:
   // Called on the reader thread, except OnStop for a request that was held,
   // which comes from the thread that lifted the lock.
@@ -37,7 +38,7 @@ class TerminalSession {
   // Takes over the terminal on `fd` and reads what was typed before the call.
   // nullptr and the reason when there is no terminal to use.
   static std::unique_ptr<TerminalSession> Open(int fd, std::string* why);
-  ~TerminalSession();
+  ~TerminalSession() override;
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
@@ -47,10 +48,10 @@ class TerminalSession {
   CursesScreen& Screen() { return *screen_; }
   StartupKeys& Startup() { return startup_; }
   // The wizard has appeared: from now on what is typed is input.
-  void EndStartup();
+  void EndStartup() override;
 
   // The wizard's lock on closing and navigation is set or lifted.
-  void SetLocked(bool locked);
+  void SetLocked(bool locked) override;
   bool HungUp() const { return hungUp_; }
 
  private:

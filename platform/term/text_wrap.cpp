@@ -72,10 +72,17 @@ bool IsLineStartForbidden(char32_t code) {
 }
 
 std::vector<std::string> WrapText(std::string_view utf8, int columns) {
+  return WrapText(utf8, columns, nullptr);
+}
+
+std::vector<std::string> WrapText(std::string_view utf8, int columns,
+                                  std::vector<int>* paragraphStarts) {
   std::vector<std::string> lines;
+  if (paragraphStarts != nullptr) paragraphStarts->clear();
   if (columns <= 0) return lines;
   std::size_t pos = 0;
   while (true) {
+    if (paragraphStarts != nullptr) paragraphStarts->push_back(static_cast<int>(lines.size()));
     const std::size_t stop = utf8.find_first_of("\r\n", pos);
     WrapParagraph(
         utf8.substr(pos, stop == std::string_view::npos ? std::string_view::npos : stop - pos),

@@ -14,6 +14,10 @@ namespace norvane::platform::term {
 // at most `columns` wide, except where a single character is wider than that.
 // Spaces where a line breaks are dropped.
 std::vector<std::string> WrapText(std::string_view utf8, int columns);
+// The same, and the index in the result of the first line of each of the
+// text's own lines (an edit box counts its lines so, the screen the wrapped ones).
+std::vector<std::string> WrapText(std::string_view utf8, int columns,
+                                  std::vector<int>* paragraphStarts);
 
 // True for the characters that must not start a line.
 bool IsLineStartForbidden(char32_t code);

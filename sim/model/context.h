@@ -13,6 +13,9 @@
 
 namespace norvane::sim {
 
+// A due time that never comes.
+inline constexpr std::uint64_t kNever = UINT64_MAX;
+
 enum class SendKind {
   kAnswer,    // a reply the host waits for: the garbage fault may precede it
   kProgress,  // a progress byte: every byte counts, so nothing precedes it

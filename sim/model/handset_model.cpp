@@ -52,7 +52,11 @@ HandsetOptions Sanitized(HandsetOptions options) {
 }  // namespace
 
 HandsetModel::HandsetModel(HandsetOptions options)
-    : options_(Sanitized(std::move(options))), loader_(*this), commandLine_(*this) {}
+    : options_(Sanitized(std::move(options))), loader_(*this), commandLine_(*this) {
+  for (const auto& image : options_.firmware) {
+    if (image) StoreImage(flash_, image->data(), image->size());
+  }
+}
 
 int HandsetModel::Number(PortKind port) const {
   return port == PortKind::kData ? options_.dataPort : options_.modemPort;
@@ -91,7 +95,8 @@ void HandsetModel::OnModemBytes(std::uint64_t now, const std::uint8_t* data, std
 }
 
 std::uint64_t HandsetModel::NextDue() const {
-  return std::min({withdrawDue_, announceDue_[0], announceDue_[1], loader_.NextDue()});
+  return std::min(
+      {withdrawDue_, announceDue_[0], announceDue_[1], loader_.NextDue(), commandLine_.NextDue()});
 }
 
 void HandsetModel::Advance(std::uint64_t now) {
@@ -116,6 +121,7 @@ void HandsetModel::Step(std::uint64_t now) {
     }
   }
   if (loader_.NextDue() <= now) loader_.Advance(now);
+  if (commandLine_.NextDue() <= now) commandLine_.Advance(now);
 }
 
 void HandsetModel::Announce(PortKind port) {

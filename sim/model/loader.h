@@ -15,8 +15,6 @@
 
 namespace norvane::sim {
 
-inline constexpr std::uint64_t kNever = UINT64_MAX;
-
 class Loader {
  public:
   explicit Loader(HandsetContext& context);

@@ -13,7 +13,10 @@ Timing Timing::Realistic() {
                 .frameTimeoutMs = 1000,
                 .blockTimeoutMs = 10000,
                 .rebootDelayMs = 1000,
-                .restartMs = 4000};
+                .restartMs = 4000,
+                .sumDelayMs = 6000,
+                .shipmentDelayMs = 2000,
+                .finalizeDelayMs = 4000};
 }
 
 Timing Timing::Fast() {
@@ -24,7 +27,10 @@ Timing Timing::Fast() {
                 .frameTimeoutMs = 1000,
                 .blockTimeoutMs = 10000,
                 .rebootDelayMs = 500,
-                .restartMs = 1000};
+                .restartMs = 1000,
+                .sumDelayMs = 3000,
+                .shipmentDelayMs = 1000,
+                .finalizeDelayMs = 3000};
 }
 
 namespace {

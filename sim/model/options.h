@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,11 +73,18 @@ struct Timing {
   std::uint32_t blockTimeoutMs;      // no next frame this long: NAK to ask for it again
   std::uint32_t rebootDelayMs;       // answer of "reboot loader" (or the reset) to unplugging
   std::uint32_t restartMs;           // ports gone to ports announced again
+  // The command line is busy this long before it answers: summing the flash,
+  // writing the shipment setting, finalising. Each stays well under the
+  // host's 30 s response time.
+  std::uint32_t sumDelayMs;
+  std::uint32_t shipmentDelayMs;
+  std::uint32_t finalizeDelayMs;
 
   // Roughly twenty minutes for a version-up of a package of some 20 MB
   // (about 20,000 blocks: 40 ms each, and some five minutes of progress).
   static Timing Realistic();
-  // As quick as the host's own pauses allow.
+  // As quick as the host's own pauses allow, yet with the seconds of summing
+  // and finalising that a host waits through.
   static Timing Fast();
 };
 
@@ -89,6 +97,9 @@ struct HandsetOptions {
   int modemPort = 6;  // COM6
   Timing timing = Timing::Fast();
   Faults faults;
+  // The firmware already in the flash at power-up, each image as a clean
+  // transfer leaves it; none: an erased flash.
+  std::vector<std::shared_ptr<const std::vector<std::uint8_t>>> firmware;
 };
 
 enum class VersionRelation { kOlder, kSame, kNewer, kOtherModel };

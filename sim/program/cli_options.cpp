@@ -9,6 +9,10 @@ namespace norvane::sim {
 
 namespace {
 
+// A command answer later than the host's 30 s response time would only ever
+// be a silent handset, which --silent-from already gives.
+constexpr std::uint64_t kMaxCommandDelayMs = 29000;
+
 std::optional<std::uint64_t> ParseNumber(const std::string& text, std::uint64_t max) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
     return std::nullopt;
@@ -186,6 +190,10 @@ std::string UsageText() {
       "                          (default realistic)\n"
       "  --block-latency MS      time to answer each good block\n"
       "  --progress-interval MS  time between two progress bytes\n"
+      "  --sum-delay MS          time to sum the flash before answering \"sum\"\n"
+      "  --shipment-delay MS     time to answer the shipment command\n"
+      "  --finalize-delay MS     time to answer \"downloadfinalize\"\n"
+      "                          (each delay below the host's 30 s response time)\n"
       "  --data-port N           the data port's number (default 5: COM5)\n"
       "  --modem-port N          the modem port's number (default 6: COM6)\n"
       "  --help                  this text\n"
@@ -227,6 +235,7 @@ std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>
   options.handset.timing = Timing::Realistic();
   std::optional<std::uint32_t> blockLatency;
   std::optional<std::uint32_t> progressInterval;
+  std::optional<std::uint32_t> sumDelay, shipmentDelay, finalizeDelay;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     std::optional<std::string> inlineValue;
@@ -336,6 +345,11 @@ std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>
         return std::nullopt;
       }
       progressInterval = static_cast<std::uint32_t>(n);
+    } else if (arg == "--sum-delay" || arg == "--shipment-delay" || arg == "--finalize-delay") {
+      if (!number(kMaxCommandDelayMs, &n)) return std::nullopt;
+      (arg == "--sum-delay"        ? sumDelay
+       : arg == "--shipment-delay" ? shipmentDelay
+                                   : finalizeDelay) = static_cast<std::uint32_t>(n);
     } else if (arg == "--data-port" || arg == "--modem-port") {
       if (!number(255, &n)) return std::nullopt;
       if (n == 0) {
@@ -367,6 +381,9 @@ std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>
   }
   if (blockLatency) options.handset.timing.blockLatencyMs = *blockLatency;
   if (progressInterval) options.handset.timing.progressIntervalMs = *progressInterval;
+  if (sumDelay) options.handset.timing.sumDelayMs = *sumDelay;
+  if (shipmentDelay) options.handset.timing.shipmentDelayMs = *shipmentDelay;
+  if (finalizeDelay) options.handset.timing.finalizeDelayMs = *finalizeDelay;
   if (options.handset.dataPort == options.handset.modemPort) {
     *error = "the data port and the modem port need different numbers";
     return std::nullopt;

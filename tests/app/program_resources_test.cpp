@@ -137,9 +137,8 @@ TEST_F(ProgramResourcesTest, AgreementIsShiftJisWithCrLfAndNoNul) {
   EXPECT_NE(iconv(cd, &src, &srcLeft, &dst, &dstLeft), static_cast<std::size_t>(-1));
   EXPECT_EQ(srcLeft, 0u);
   iconv_close(cd);
-  // The literal is Shift_JIS too: the system's code page.
-  const std::string original(reinterpret_cast<const char*>(text.data()), text.size());
-  EXPECT_NE(original.find("同意"), std::string::npos);
+  out.resize(out.size() - dstLeft);
+  EXPECT_NE(out.find(reinterpret_cast<const char*>(u8"同意する")), std::string::npos);
 }
 
 TEST_F(ProgramResourcesTest, ManifestAsksForCommonControlsSix) {

@@ -127,9 +127,10 @@ class WizardEndToEndTest : public ::testing::TestWithParam<Row> {
   }
 
   // The version-up's one bar as the paints showed it: through every position
-  // of the bands 0-6, 6-8, 8-53 and 53-98, one after the other, then 100;
-  // each position within the band of the stage it was shown in (a stage that
-  // has just begun still shows the last position of the one before).
+  // of the bands 0-6, 6-8, 8-53 and 53-98, one after the other, then the
+  // creep to 99 while the handset sums and finalises, then 100; each position
+  // within the band of the stage it was shown in (a stage that has just begun
+  // still shows the last position of the one before).
   static void ExpectDownloadBar(const std::vector<BarSample>& bar) {
     std::vector<int> positions;
     std::vector<std::int32_t> stages;
@@ -145,14 +146,15 @@ class WizardEndToEndTest : public ::testing::TestWithParam<Row> {
       }
     }
     std::vector<int> climb;
-    for (int p = 0; p <= 98; ++p) climb.push_back(p);
+    for (int p = 0; p <= 99; ++p) climb.push_back(p);
     climb.push_back(100);
     std::vector<int> distinct = positions;
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     EXPECT_EQ(distinct, climb);
-    // The handset's initialisation is over before a paint shows it.
-    EXPECT_THAT(stages, ElementsAreArray({STAGE_IDLE, STAGE_FIRST_DOWNLOAD, STAGE_PRELOADER,
-                                          STAGE_FFS, STAGE_SECOND_DOWNLOAD, STAGE_DONE}));
+    EXPECT_THAT(stages,
+                ElementsAreArray({STAGE_IDLE, STAGE_FIRST_DOWNLOAD, STAGE_PRELOADER, STAGE_FFS,
+                                  STAGE_SECOND_DOWNLOAD, STAGE_INITIALISE, STAGE_DONE}));
+    ExpectCreep(bar);
   }
 
   // While the handset initialises, the bar creeps from 98 to 99 and stays.

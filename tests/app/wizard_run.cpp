@@ -115,34 +115,4 @@ int WizardRun::Run() {
   return AfxWinMain();
 }
 
-void AddStraightUser(HeadlessFrontEnd& ui) {
-  ui.OnPage(PAGE_START, [](HeadlessFrontEnd& u) { u.PressNext(); })
-      .OnPage(PAGE_USE_CONSENT, [](HeadlessFrontEnd& u) { u.Click(res::IDC_AGREE); })
-      .Step(
-          "Next offered after agreeing",
-          [](HeadlessFrontEnd& u) { return u.ButtonEnabled(ID_WIZNEXT); },
-          [](HeadlessFrontEnd& u) { u.PressNext(); })
-      .OnPage(PAGE_CONFIRM_VERUP, [](HeadlessFrontEnd& u) { u.PressNext(); })
-      .Step(
-          "the check's outcome",
-          [](HeadlessFrontEnd& u) {
-            const int page = u.ActivePage();
-            return page == PAGE_CONFIRM_DOWNLOAD || page == PAGE_FINISH_NO_NECESSITY ||
-                   page == PAGE_FINISH_NG;
-          },
-          [](HeadlessFrontEnd& u) {
-            if (u.ActivePage() == PAGE_CONFIRM_DOWNLOAD) u.PressNext();
-          })
-      .Step(
-          "a closing page",
-          [](HeadlessFrontEnd& u) {
-            const int page = u.ActivePage();
-            return page >= PAGE_FINISH_SUCCESS && u.ButtonEnabled(ID_WIZFINISH);
-          },
-          [](HeadlessFrontEnd& u) {
-            u.AnswerMessageBoxes({IDOK});
-            u.PressFinish();
-          });
-}
-
 }  // namespace norvane::app::test

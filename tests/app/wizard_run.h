@@ -97,9 +97,4 @@ class WizardRun {
   SeenRecorder recorder_;
 };
 
-// The user who goes through the wizard: Next on the first pages (agreeing on
-// the consent page), Next on the confirm page, Finish on a closing page with
-// the notice answered.
-void AddStraightUser(platform::HeadlessFrontEnd& ui);
-
 }  // namespace norvane::app::test

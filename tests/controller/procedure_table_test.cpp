@@ -32,8 +32,9 @@ using Phases = std::vector<std::uint32_t>;
 // Every pause below is one of the controller's; the rest is what the
 // exchanges take with the test handset: one registry read per port search
 // that finds the port at once, nothing for a write to the port (the device
-// takes it whole), 10 ms until the loader's next NAK, and the handset's
-// preloader and FFS progress.
+// takes it whole), 10 ms until the loader's next NAK, the handset's preloader
+// and FFS progress, and the time its command line takes to sum, to write the
+// shipment setting and to finalise.
 constexpr std::uint64_t kRegistryReadMs = 1;
 constexpr std::uint64_t kWriteMs = 0;
 constexpr std::uint64_t kNakWaitMs = 10;
@@ -68,9 +69,13 @@ std::uint64_t VersionUpMs() {
   const std::uint64_t second = kDataPortPauseMs + kNakWaitMs + Blocks(SecondImage()) * kWriteMs +
                                kEndPauseMs + kWriteMs + kResetHeaderPauseMs + kNakWaitMs +
                                kWriteMs + kClosePauseMs;
-  const std::uint64_t finalize = kRegistryReadMs + kOpenRetryPauseMs + kModemPortPauseMs +
-                                 kWriteMs + kCommandPauseMs + kWriteMs + kCommandPauseMs +
-                                 kWriteMs + kFinalizeCommandPauseMs + kWriteMs + kClosePauseMs;
+  // A command the handset works on is answered once it is written and the
+  // work is done, whichever comes later.
+  auto answered = [](std::uint64_t workMs) { return std::max(kWriteMs, workMs); };
+  const std::uint64_t finalize =
+      kRegistryReadMs + kOpenRetryPauseMs + kModemPortPauseMs + kWriteMs + kCommandPauseMs +
+      answered(timing.sumDelayMs) + kCommandPauseMs + answered(timing.shipmentDelayMs) +
+      kFinalizeCommandPauseMs + answered(timing.finalizeDelayMs) + kClosePauseMs;
   return first + second + kPagePauseMs + finalize;
 }
 

@@ -4,21 +4,33 @@
 #   tmux_wizard.sh MODE NORVANE HV82TL_SIM PACKAGE WORKDIR
 # MODE:
 #   happy       100 x 40: the whole happy path; the handset's report must show
-#               both images byte for byte and the handset finalised; status 0
+#               both images byte for byte and the handset finalised; status 0;
+#               no trace log without the start-up keys
 #   pages80x24  80 x 24: on every page its texts and its buttons are on screen
 #   interrupts  SIGINT, SIGHUP (the terminal closed) and SIGTERM in the middle
 #               of the second transfer: the version-up still ends finalised
+#   noupdate    a handset with a newer version: the no-update page shows both
+#               versions; Escape ends the wizard at once, status 0
+#   failure     a handset of another model: the failure page names the reason;
+#               Finish ends the wizard with status 1
+#   startkeys   Ctrl+Shift+Left and Ctrl+Shift+F5 typed while the program
+#               starts: the check skips the model comparison and the trace log
+#               is written; cancelled on the confirm page, status 2
 set -uo pipefail
 mode=$1 norvane=$2 sim=$3 package=$4 work=$5
 scale=${NORVANE_E2E_TIME_SCALE:-200}
 sock=norvane-e2e-$$-$RANDOM
+cols=100 rows=40 sim_args=() delay=
 case $mode in
   pages80x24) cols=80 rows=24 ;;
-  *) cols=100 rows=40 ;;
+  noupdate) sim_args=(--version newer) ;;
+  failure) sim_args=(--other-model) ;;
+  startkeys) sim_args=(--other-model) delay="sleep 1;" ;;
 esac
 
 rm -rf "$work" && mkdir -p "$work/prefix" && chmod 700 "$work/prefix"
 report=$work/report.json ready=$work/ready status=$work/status
+trace=$work/prefix/drive_c/HV82TL.log
 
 fail() {
   echo "FAIL: $*"
@@ -36,16 +48,20 @@ cleanup() {
 trap cleanup EXIT
 
 NORVANE_PREFIX=$work/prefix NORVANE_TIME_SCALE=$scale \
-  "$sim" --package "$package" --report "$report" --ready-file "$ready" >"$work/sim.log" 2>&1 &
+  "$sim" --package "$package" --report "$report" --ready-file "$ready" "${sim_args[@]}" \
+  >"$work/sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 1 100); do [ -s "$ready" ] && break; sleep 0.1; done
 [ -s "$ready" ] || fail "hv82tl-sim did not get ready"
 
 # The wrapper keeps the wizard's status; it ignores SIGHUP itself so that the
-# status is written even when the terminal was closed.
+# status is written even when the terminal was closed. The wizard's process id
+# is noted by the shell that becomes it (other runs of the same program may be
+# going on beside this one).
 tmux -L "$sock" -f /dev/null new-session -d -s w -x "$cols" -y "$rows" \
-  "trap '' HUP; env TERM=xterm-256color LANG=C.UTF-8 NORVANE_PREFIX='$work/prefix' \
-   NORVANE_TIME_SCALE=$scale '$norvane'; echo \$? > '$status'; sleep 600"
+  "trap '' HUP; $delay env TERM=xterm-256color LANG=C.UTF-8 NORVANE_PREFIX='$work/prefix' \
+   NORVANE_TIME_SCALE=$scale sh -c 'echo \$\$ > \"\$1\"; exec \"\$0\"' '$norvane' '$work/pid'; \
+   echo \$? > '$status'; sleep 600"
 
 screen() { tmux -L "$sock" capture-pane -p -t w 2>/dev/null; }
 wait_for() {  # text [seconds]
@@ -57,37 +73,74 @@ wait_for() {  # text [seconds]
   fail "'$1' did not appear"
 }
 keys() { tmux -L "$sock" send-keys -t w "$@"; }
-expect_buttons() {  # labels...
-  local shot
-  shot=$(screen)
-  for label in "$@"; do
-    grep -qF -- "$label" <<<"$shot" || fail "button '$label' not on screen"
-  done
+expect_buttons() {  # labels... (the page's own setting may be a frame behind its texts)
+  for label in "$@"; do wait_for "$label" 5; done
 }
 percent() { screen | grep -oE '[0-9]+%' | head -n 1 | tr -d '%'; }
+expect_status() {  # status
+  for _ in $(seq 1 100); do [ -s "$status" ] && break; sleep 0.1; done
+  [ "$(cat "$status" 2>/dev/null)" = "$1" ] ||
+    fail "exit status $(cat "$status" 2>/dev/null), not $1"
+}
 
+if [ "$mode" = startkeys ]; then
+  # Typed while the program starts: the terminal holds them until it reads them.
+  keys C-S-Left C-S-F5
+fi
 wait_for "HV82TLバージョンアップウィザードへようこそ"
 [ "$mode" = pages80x24 ] && expect_buttons "戻る" "次へ" "キャンセル"
 keys M-n
 wait_for "同意する"
 [ "$mode" = pages80x24 ] && expect_buttons "同意しない" "戻る" "次へ" "キャンセル"
-# Tab reaches the radio group; the arrow moves within it and checks "同意する".
-keys Tab Up
+# The focus starts on "同意しない"; the arrow moves within the group and checks "同意する".
+keys Up
 wait_for "(*) 同意する"
 keys M-n
 wait_for "HV82TLのバージョンアップを開始します。"
 [ "$mode" = pages80x24 ] && wait_for "５．「次へ」をクリックして先に進んでください。"
 keys M-n
 wait_for "バージョンを確認中です。" 30
+
+case $mode in
+  noupdate)
+    wait_for "バージョンアップの必要はありません。" 120
+    wait_for "現在のバージョン"
+    wait_for "新しいバージョン"
+    screen | grep -qE '\[ +[0-9]+-[0-9]+ +\].*\[ +[0-9]+-[0-9]+ +\]' || fail "the two versions are not shown"
+    keys Escape  # closes at once, without a question
+    expect_status 0
+    echo "PASS: $mode"
+    exit 0
+    ;;
+  failure)
+    wait_for "バージョンアップに失敗しました。" 120
+    wait_for "電話機がHV82TLではありません。"
+    expect_buttons "完了"
+    keys Enter  # Finish
+    expect_status 1
+    echo "PASS: $mode"
+    exit 0
+    ;;
+esac
+
 wait_for "次のバージョンへ書換えを行います。" 120
 [ "$mode" = pages80x24 ] && wait_for "よろしければ「次へ」を押してください。"
+if [ "$mode" = startkeys ]; then
+  # Another model, and still the confirm page: the comparison was skipped.
+  keys Escape
+  wait_for "バージョンアップを中断しますか？"
+  keys y
+  expect_status 2
+  [ -s "$trace" ] || fail "no trace log at $trace"
+  echo "PASS: $mode"
+  exit 0
+fi
 keys M-n
 wait_for "バージョンアップ中です。" 30
 [ "$mode" = pages80x24 ] && expect_buttons "キャンセル"
 
 if [ "$mode" = interrupts ]; then
-  pid=$(pgrep -nf -- "^$norvane\$" || true)
-  [ -n "$pid" ] || pid=$(pgrep -n -x norvane)
+  pid=$(cat "$work/pid" 2>/dev/null)
   [ -n "$pid" ] || fail "the wizard's process was not found"
   # The second transfer owns the bar from 53 to 98.
   for _ in $(seq 1 1200); do
@@ -103,14 +156,24 @@ if [ "$mode" = interrupts ]; then
   tmux -L "$sock" kill-server  # the terminal is closed: SIGHUP
   for _ in $(seq 1 1200); do [ -s "$status" ] && break; sleep 0.1; done
   [ -s "$status" ] || fail "the wizard did not end after the version-up"
+  # It ended on the page the version-up ended on: the success page.
+  [ "$(cat "$status")" = 0 ] || fail "exit status $(cat "$status"), not 0"
 else
+  if [ "$mode" = pages80x24 ]; then
+    for _ in $(seq 1 600); do
+      p=$(percent); [ -n "$p" ] && [ "$p" -gt 0 ] && break
+      sleep 0.1
+    done
+    screen | grep -qE 'ダウンロード中|プリローダー転送中|FFS転送中' || fail "no status line"
+  fi
   wait_for "バージョンアップが成功しました。" 120
   [ "$mode" = pages80x24 ] && expect_buttons "完了"
   keys Enter  # Finish, then the notice
   wait_for "ご注意" 10
+  [ "$mode" = pages80x24 ] && expect_buttons "OK"
   keys Enter
-  for _ in $(seq 1 100); do [ -s "$status" ] && break; sleep 0.1; done
-  [ "$(cat "$status" 2>/dev/null)" = 0 ] || fail "exit status $(cat "$status" 2>/dev/null), not 0"
+  expect_status 0
+  [ -e "$trace" ] && fail "a trace log without the start-up keys"
 fi
 
 for _ in $(seq 1 100); do kill -0 "$sim_pid" 2>/dev/null || break; sleep 0.1; done

@@ -72,4 +72,36 @@ TEST_F(DownLoadCommandTest, AnswerWithoutTheExpectedTextTimesOutKeepingIt) {
   EXPECT_EQ(answer, "partial>>");
 }
 
+TEST_F(DownLoadCommandTest, ALoaderThatGoesOnAskingForBlockOneIsNoAnswer) {
+  // The header was lost on the way: the loader asks for block 1 again every
+  // second; the exchange ends 30 s after the last answer byte all the same.
+  const std::uint64_t start = Now();
+  peer_.SendAt(start + 10, {NAK});
+  peer_.onFrame = [](const Frame&, std::size_t) { return ToBytes("HV82"); };
+  for (std::uint64_t t = 1000; t <= 120000; t += 1000) peer_.SendAt(start + 10 + t, {NAK, ACK});
+  DownLoadCommand command(window_.hwnd(), link_);
+  std::string answer;
+  const std::string expected = ">>>";
+  EXPECT_EQ(command.Execute("VER", false, &answer, &expected), RESULT_TIMEOUT);
+  EXPECT_EQ(Now() - start, 10u + kWriteMs + 30000u);
+  EXPECT_EQ(answer, "HV82");
+}
+
+TEST_F(DownLoadCommandTest, NoiseThatNeverEndsInTheExpectedTextEndsTheExchange) {
+  // A loader on a noisy line: noise with every NAK asking for block 1, for
+  // ever. Five minutes after the header, bytes no longer keep it alive.
+  const std::uint64_t start = Now();
+  peer_.SendAt(start + 10, {NAK});
+  for (std::uint64_t t = 1000; t <= 900000; t += 1000) peer_.SendAt(start + 10 + t, {'~', NAK});
+  DownLoadCommand command(window_.hwnd(), link_);
+  std::string answer;
+  const std::string expected = ">>>";
+  EXPECT_EQ(command.Execute("VER", false, &answer, &expected), RESULT_TIMEOUT);
+  // The last byte that counts is the last one within 300,000 ms of the
+  // header, which went out when its write was done.
+  const std::uint64_t lastCounting = (300000u + kWriteMs - 1) / 1000 * 1000;
+  EXPECT_EQ(Now() - start, 10u + lastCounting + 30000u);
+  clock_->Advance(900000);
+}
+
 }  // namespace

@@ -107,4 +107,17 @@ TEST_F(LoaderPhaseTimingTest, FFSSilentFromTheStart) {
   EXPECT_EQ(Now() - start, 60000u);
 }
 
+// A loader that went back to asking for block 1 sends NAK every second: the
+// progress stands at 21 for ever. Ten minutes after it last rose, bytes no
+// longer keep the phase alive, and it ends 60 s after the last one that did.
+TEST_F(LoaderPhaseTimingTest, ProgressThatNoLongerRisesEndsThePhase) {
+  for (const Phase phase : {Phase::kPreLoader, Phase::kFFS}) {
+    const std::uint64_t start = Now();
+    for (std::uint64_t t = 1000; t <= 1200000; t += 1000) peer_.SendAt(start + t, {NAK});
+    EXPECT_EQ(RunPhase(phase), RESULT_TIMEOUT);
+    EXPECT_EQ(Now() - start, 600000u + 60000u);
+    clock_->Advance(1200000);  // the rest of the NAKs
+  }
+}
+
 }  // namespace

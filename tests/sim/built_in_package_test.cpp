@@ -34,8 +34,7 @@ TEST(BuiltInPackageTest, TheHandsetReportsTheSumsTheBuilderPrinted) {
     EXPECT_TRUE(report.images[i].bytes == package->images[i].transferred) << i;
   }
   h.WriteModem(ModelHarness::AccessCommand());
-  h.WriteModem("sum\r\n");
-  const std::string answer = h.TakeModem();
+  const std::string answer = h.Command("sum\r\n");
   EXPECT_NE(answer.find(std::string("SH SUM = 0x") + settings::kSumA + "\r\n"), std::string::npos)
       << answer;
   EXPECT_NE(

@@ -61,12 +61,31 @@ TEST(CliOptionsTest, ProgramOptionsAndTheirDefaults) {
   ASSERT_TRUE(defaults) << error;
   EXPECT_TRUE(defaults->exitAfterFinalize);
   EXPECT_EQ(defaults->handset.timing.blockLatencyMs, Timing::Realistic().blockLatencyMs);
+  EXPECT_EQ(defaults->handset.timing.sumDelayMs, Timing::Realistic().sumDelayMs);
   EXPECT_EQ(defaults->handset.dataPort, 5);
   EXPECT_EQ(defaults->handset.modemPort, 6);
 
-  auto options = Parse({"--package", "p.bin", "--report=r.json", "--ready-file", "ready",
-                        "--no-exit-after-finalize", "--timing", "fast", "--block-latency", "3",
-                        "--data-port", "11", "--modem-port", "12", "--version", "newer"},
+  auto options = Parse({"--package",
+                        "p.bin",
+                        "--report=r.json",
+                        "--ready-file",
+                        "ready",
+                        "--no-exit-after-finalize",
+                        "--timing",
+                        "fast",
+                        "--block-latency",
+                        "3",
+                        "--data-port",
+                        "11",
+                        "--modem-port",
+                        "12",
+                        "--version",
+                        "newer",
+                        "--sum-delay",
+                        "0",
+                        "--shipment-delay=29000",
+                        "--finalize-delay",
+                        "7"},
                        &error);
   ASSERT_TRUE(options) << error;
   EXPECT_EQ(options->package, "p.bin");
@@ -77,6 +96,9 @@ TEST(CliOptionsTest, ProgramOptionsAndTheirDefaults) {
   EXPECT_EQ(options->handset.timing.progressIntervalMs, Timing::Fast().progressIntervalMs);
   EXPECT_EQ(options->handset.dataPort, 11);
   EXPECT_EQ(options->relation, VersionRelation::kNewer);
+  EXPECT_EQ(options->handset.timing.sumDelayMs, 0u);
+  EXPECT_EQ(options->handset.timing.shipmentDelayMs, 29000u);
+  EXPECT_EQ(options->handset.timing.finalizeDelayMs, 7u);
 }
 
 TEST(CliOptionsTest, RefusesMistakesNamingThem) {
@@ -95,6 +117,7 @@ TEST(CliOptionsTest, RefusesMistakesNamingThem) {
       {{"--data-port", "6"}, "different numbers"},
       {{"--modem-port", "256"}, "not a number up to 255"},
       {{"--timing", "slow"}, "not realistic or fast"},
+      {{"--finalize-delay", "30000"}, "not a number up to 29000"},
       {{"--other-model", "--version-text", "x"}, "cannot be combined"},
   };
   for (const Case& c : cases) {
@@ -106,11 +129,13 @@ TEST(CliOptionsTest, RefusesMistakesNamingThem) {
 
 TEST(CliOptionsTest, TheUsageTextListsEveryFault) {
   const std::string usage = UsageText();
-  for (const char* name :
-       {"--silent-from", "--can-at", "--naks", "--garbage", "--data-port-delay", "--unopenable",
-        "--no-sh-sum", "--wrong-sum", "--shipment-failures", "--hangup-at", "--drop-bytes",
-        "--registry-keys", "--other-model", "--version ", "--package", "--report", "--ready-file",
-        "--exit-after-finalize"}) {
+  for (const char* name : {"--silent-from", "--can-at",          "--naks",
+                           "--garbage",     "--data-port-delay", "--unopenable",
+                           "--no-sh-sum",   "--wrong-sum",       "--shipment-failures",
+                           "--hangup-at",   "--drop-bytes",      "--registry-keys",
+                           "--other-model", "--version ",        "--package",
+                           "--report",      "--ready-file",      "--exit-after-finalize",
+                           "--sum-delay",   "--shipment-delay",  "--finalize-delay"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
   }
 }

@@ -166,8 +166,7 @@ TEST(FaultTest, SumAnswerFaults) {
     const Sums sums = ComputeSums(h.model.flash());
     h.Open(PortKind::kModem);
     h.WriteModem(ModelHarness::AccessCommand());
-    h.WriteModem("sum\r\n");
-    const std::string answer = h.TakeModem();
+    const std::string answer = h.Command("sum\r\n");
     EXPECT_EQ(Has(answer, "SH SUM = 0x"), !c.missingShSum);
     EXPECT_EQ(Has(answer, "SH SUM = 0x" + FormatSum(sums.a)), !c.missingShSum && !c.wrongA);
     EXPECT_EQ(Has(answer, "= 0x" + FormatSum(sums.b) + "\r\n>"), !c.wrongB);
@@ -183,8 +182,7 @@ TEST(FaultTest, TheShipmentCommandFailsAsOftenAsAsked) {
     h.Open(PortKind::kModem);
     h.WriteModem(ModelHarness::AccessCommand());
     for (int attempt = 0; attempt <= failures; ++attempt) {
-      h.WriteModem(ModelHarness::ShipmentCommand());
-      const std::string answer = h.TakeModem();
+      const std::string answer = h.Command(ModelHarness::ShipmentCommand());
       EXPECT_EQ(Has(answer, "written\r\n>"), attempt == failures) << failures << ": " << answer;
       EXPECT_TRUE(Has(answer, "\r\n>"));
     }

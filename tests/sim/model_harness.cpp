@@ -15,6 +15,20 @@ std::uint8_t Verdict(const Bytes& answer) {
 
 }  // namespace
 
+std::string ModelHarness::Command(const std::string& line) {
+  constexpr std::uint64_t kResponseTimeMs = 30000;
+  const std::uint64_t end = now + kResponseTimeMs;
+  WriteModem(line);
+  std::string answer = TakeModem();
+  while (answer.find("\r\n>") == std::string::npos) {
+    const std::uint64_t due = model.NextDue();
+    if (due > end) break;
+    Run(due > now ? due - now : 0);
+    answer += TakeModem();
+  }
+  return answer;
+}
+
 std::vector<std::uint8_t> ModelHarness::SendImage(const Bytes& image, bool gapSkip,
                                                   std::uint32_t addressBase, int maxFrames) {
   std::vector<std::uint8_t> answers;

@@ -48,6 +48,10 @@ class ModelHarness {
     Collect();
   }
 
+  // Types `line` on the modem port and waits for the prompt as a host does,
+  // for at most its 30 s response time; returns all that came meanwhile.
+  std::string Command(const std::string& line);
+
   // Takes what the handset sent on a port since the last call.
   Bytes TakeData() { return Take(data_); }
   std::string TakeModem() {

@@ -116,8 +116,7 @@ TEST(PackageReferenceTest, TheHandsetReportsTheSumsThePackageLeadsToExpect) {
     EXPECT_EQ(h.model.report().images[i].bytes, reference->images[i].transferred) << i;
   }
   h.WriteModem(ModelHarness::AccessCommand());
-  h.WriteModem("sum\r\n");
-  const std::string answer = h.TakeModem();
+  const std::string answer = h.Command("sum\r\n");
   EXPECT_NE(answer.find("SH SUM = 0x" + FormatSum(reference->sums.a)), std::string::npos) << answer;
   EXPECT_NE(answer.find("= 0x" + FormatSum(reference->sums.b) + "\r\n>"), std::string::npos);
 }

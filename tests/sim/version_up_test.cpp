@@ -24,13 +24,7 @@ class VersionUpTest : public testing::Test {
   }
   std::string CommandAnswer(const std::string& line) {
     h.TakeModem();
-    h.WriteModem(line);
-    std::string answer = h.TakeModem();
-    for (int i = 0; i < 10 && answer.empty(); ++i) {
-      h.Run(100);
-      answer += h.TakeModem();
-    }
-    return answer;
+    return h.Command(line);
   }
 
   ModelHarness h;

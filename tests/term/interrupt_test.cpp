@@ -2,6 +2,7 @@
 // sleep inhibitor.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -89,6 +90,7 @@ TEST_F(SleepInhibitorTest, HoldsTheLockUntilReleased) {
   EXPECT_TRUE(inhibitor.Acquire());  // already held: nothing more
   inhibitor.Release();
   EXPECT_FALSE(inhibitor.Held());
+  EXPECT_EQ(inhibitor.Note(), "sleep, shutdown and idle were inhibited while the version-up ran");
   const std::string args = Read(fake_ + ".args");
   EXPECT_NE(args.find("--what=sleep:shutdown:idle\n"), std::string::npos) << args;
   EXPECT_NE(args.find("--why=HV82TL firmware version-up in progress\n"), std::string::npos);
@@ -97,6 +99,23 @@ TEST_F(SleepInhibitorTest, HoldsTheLockUntilReleased) {
   const pid_t pid = std::atoi(Read(fake_ + ".pid").c_str());
   ASSERT_GT(pid, 0);
   EXPECT_NE(kill(pid, 0), 0);
+}
+
+TEST_F(SleepInhibitorTest, AHolderThatEndedByItselfHeldNothing) {
+  // systemd-inhibit refuses (no bus, no right) and ends at once.
+  std::ofstream(fake_) << "#!/bin/sh\n"
+                       << "echo $$ > \"$0.ready\"\n"
+                       << "exit 1\n";
+  SleepInhibitor inhibitor({fake_, "/bin/cat", [] { return true; }});
+  ASSERT_TRUE(inhibitor.Acquire()) << inhibitor.Note();
+  const pid_t pid = std::atoi(Read(fake_ + ".ready").c_str());
+  ASSERT_GT(pid, 0);
+  siginfo_t info{};
+  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);  // not reaped
+  inhibitor.Release();
+  EXPECT_EQ(inhibitor.Note(),
+            "systemd-inhibit ended by itself (status 1): the version-up ran without a sleep "
+            "inhibitor");
 }
 
 TEST_F(SleepInhibitorTest, GoesOnWithoutLogindOrWithoutTheProgram) {

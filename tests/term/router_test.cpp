@@ -18,6 +18,9 @@ class RecordingActions : public UiActions {
                   (alt ? " alt" : ""));
   }
   void ClickControl(int id) override { log.push_back("control " + std::to_string(id)); }
+  void ScrollText(int id, int pages) override {
+    log.push_back("scroll " + std::to_string(id) + " " + std::to_string(pages));
+  }
   void ClickButton(WizardButton b) override {
     log.push_back("button " + std::to_string(static_cast<int>(b)));
   }
@@ -69,24 +72,52 @@ class RouterTest : public ::testing::Test {
 TEST_F(RouterTest, KeysGoToTheSheet) {
   EXPECT_EQ(Route(Key(VK_TAB, true)), std::vector<std::string>{"key 9 shift"});
   EXPECT_EQ(Route(Key(VK_ESCAPE)), std::vector<std::string>{"key 27"});
-  EXPECT_EQ(Route(Key(VK_NEXT)), std::vector<std::string>{"key 34"});
+  EXPECT_EQ(Route(Key(VK_UP)), std::vector<std::string>{"key 38"});  // nothing focused
   EXPECT_EQ(Route(Char(' ')), std::vector<std::string>{"key 32"});
   EXPECT_TRUE(Route(Char('x')).empty());  // no text is typed into this wizard
 }
 
-TEST_F(RouterTest, AltShortcutsPressOnlyEnabledButtons) {
+TEST_F(RouterTest, PageKeysScrollTheAgreementWhereverTheFocusIs) {
+  EXPECT_EQ(Route(Key(VK_NEXT)), std::vector<std::string>{"scroll 1007 1"});
+  view_.controls[2].focused = true;
+  EXPECT_EQ(Route(Key(VK_PRIOR)), std::vector<std::string>{"scroll 1007 -1"});
+  EXPECT_EQ(Route(Key(VK_NEXT, true)), std::vector<std::string>{"key 34 shift"});
+  PageView start = testing::AllPages()[0];
+  RecordingActions actions;
+  RoutePageInput(Key(VK_NEXT), start, LayoutSheet(start, 80, 24), actions);
+  EXPECT_EQ(actions.log, std::vector<std::string>{"key 34"});  // no edit box there
+}
+
+TEST_F(RouterTest, ArrowsMoveWithinTheRadioGroup) {
+  view_.controls[0].groupStart = true;  // the edit box opens the group
+  view_.controls[3].groupStart = true;  // the hidden group box closes it
+  view_.controls[2].focused = true;     // "同意しない", the first tab stop
+  EXPECT_EQ(Route(Key(VK_UP)), std::vector<std::string>{"control 1005"});
+  EXPECT_EQ(Route(Key(VK_RIGHT)), std::vector<std::string>{"control 1005"});  // wraps round
+  view_.controls[2].focused = false;
+  view_.controls[1].focused = true;
+  EXPECT_EQ(Route(Key(VK_DOWN)), std::vector<std::string>{"control 1006"});
+  view_.controls[2].enabled = false;  // nothing to move to: the key goes on as it is
+  EXPECT_EQ(Route(Key(VK_DOWN)), std::vector<std::string>{"key 40"});
+  view_.controls[2].enabled = true;
+  view_.controls[2].groupStart = true;  // a group of its own
+  EXPECT_EQ(Route(Key(VK_DOWN)), std::vector<std::string>{"key 40"});
+}
+
+TEST_F(RouterTest, AltShortcutsPressTheirButtons) {
   EXPECT_EQ(Route(Char('b', true)), std::vector<std::string>{"button 0"});
-  EXPECT_TRUE(Route(Char('n', true)).empty());  // Next is disabled
-  view_.buttons[1].enabled = true;
+  // Disabled on screen: the press still goes, for the sheet to refuse if the
+  // button is still disabled when it arrives (the screen may be a frame behind).
   EXPECT_EQ(Route(Char('N', true)), std::vector<std::string>{"button 1"});
+  EXPECT_TRUE(Route(Char('x', true)).empty());
 }
 
 TEST_F(RouterTest, ClicksPressWhatIsUnderThem) {
   EXPECT_EQ(Route(Click(layout_.controls[2].rect)), std::vector<std::string>{"control 1006"});
   EXPECT_TRUE(Route(Click(layout_.controls[2].rect, false)).empty());  // the release
   EXPECT_EQ(Route(Click(layout_.buttons[2].rect)), std::vector<std::string>{"button 3"});
-  EXPECT_TRUE(Route(Click(layout_.buttons[1].rect)).empty());  // disabled Next
-  EXPECT_TRUE(Route(Click({0, 0, 1, 1})).empty());             // the caption
+  EXPECT_EQ(Route(Click(layout_.buttons[1].rect)), std::vector<std::string>{"button 1"});
+  EXPECT_TRUE(Route(Click({0, 0, 1, 1})).empty());  // the caption
 }
 
 TEST(MessageBoxRouting, KeysAndClicksAnswerTheBox) {

@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <csignal>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +23,20 @@ namespace {
 // Waits that end as soon as the awaited thing happened; the bound only keeps
 // a broken build from hanging.
 constexpr auto kBound = std::chrono::seconds(10);
+
+// For a state that no event announces: looks again every few milliseconds,
+// within the bound.
+bool Eventually(const std::function<bool()>& done) {
+  std::mutex mutex;
+  std::condition_variable never;
+  std::unique_lock lock(mutex);
+  for (auto waited = std::chrono::milliseconds(0); waited < kBound;
+       waited += std::chrono::milliseconds(5)) {
+    if (done()) return true;
+    never.wait_for(lock, std::chrono::milliseconds(5));
+  }
+  return done();
+}
 
 class RecordingSink : public TerminalSession::Sink {
  public:
@@ -145,9 +160,9 @@ TEST_F(SessionTest, AClosedTerminalStopsTheDrawingAndWaitsLikeTheRest) {
   session_->EndStartup();
   session_->SetLocked(true);
   ASSERT_EQ(raise(SIGHUP), 0);
-  Type("\t");
-  ASSERT_TRUE(sink_.WaitForInputs(1));
-  EXPECT_TRUE(session_->HungUp());
+  // Nothing is read from a closed terminal, so no key can tell that the
+  // reader has seen the signal: look until it has.
+  ASSERT_TRUE(Eventually([&] { return session_->HungUp(); }));
   EXPECT_TRUE(session_->Screen().Abandoned());
   EXPECT_TRUE(sink_.Stops().empty());
   session_->SetLocked(false);

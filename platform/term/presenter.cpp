@@ -1,0 +1,241 @@
+#include "platform/term/presenter.h"
+
+#include <algorithm>
+
+#include "platform/clock/clock.h"
+#include "platform/term/painter.h"
+#include "platform/term/posting_actions.h"
+
+namespace norvane::platform::term {
+namespace {
+
+// At most one frame per interval: a terminal needs no more, and the
+// animation of a sped-up demo would otherwise keep a core busy drawing.
+constexpr auto kFrameInterval = std::chrono::milliseconds(20);
+
+}  // namespace
+
+Presenter::Presenter(Display& display, std::function<void()> closeNow)
+    : display_(display), closeNow_(std::move(closeNow)) {
+  thread_ = std::thread([this] { DrawLoop(); });
+}
+
+Presenter::~Presenter() {
+  Stop();
+}
+
+void Presenter::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  framed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+void Presenter::Publish(std::shared_ptr<const SheetSnapshot> snapshot) {
+  {
+    std::lock_guard lock(mutex_);
+    latest_ = std::move(snapshot);
+    dirty_ = true;
+    hungry_ = false;
+    pending_ = false;
+  }
+  wake_.notify_all();
+}
+
+void Presenter::OpenBox(MessageBoxView view, MessageBoxInput input) {
+  {
+    std::lock_guard lock(mutex_);
+    view.focused = input.focused;
+    box_ = Box{std::move(view), std::move(input)};
+    answer_.reset();
+    dirty_ = true;
+  }
+  wake_.notify_all();
+}
+
+std::optional<int> Presenter::TakeAnswer() {
+  std::lock_guard lock(mutex_);
+  std::optional<int> answer = answer_;
+  answer_.reset();
+  return answer;
+}
+
+void Presenter::CloseBox() {
+  {
+    std::lock_guard lock(mutex_);
+    box_.reset();
+    answer_.reset();
+    dirty_ = true;
+  }
+  wake_.notify_all();
+}
+
+bool Presenter::BoxOpen() const {
+  std::lock_guard lock(mutex_);
+  return box_.has_value();
+}
+
+bool Presenter::AnswerWithEscape() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!box_ || box_->input.cancelIndex < 0) return false;
+    answer_ = box_->input.cancelIndex;
+  }
+  TheClock().Notify();
+  return true;
+}
+
+void Presenter::Route(const InputEvent& event) {
+  std::shared_ptr<const SheetSnapshot> drawn;
+  PageView view;
+  SheetLayout layout;
+  {
+    std::lock_guard lock(mutex_);
+    if (box_) {
+      const std::optional<int> chosen = RouteMessageBoxInput(event, drawnLayout_, box_->input);
+      if (chosen) {
+        answer_ = chosen;
+      } else {
+        box_->view.focused = box_->input.focused;
+        dirty_ = true;
+      }
+    } else {
+      drawn = drawn_;
+      view = drawnView_;
+      layout = drawnLayout_;
+    }
+  }
+  if (drawn == nullptr) {
+    // A box was answered or redrawn.
+    TheClock().Notify();
+    wake_.notify_all();
+    return;
+  }
+  PostingActions actions(
+      *drawn, [this](int id, int pages) { Scroll(id, pages); }, closeNow_);
+  RoutePageInput(event, view, layout, actions);
+}
+
+void Presenter::RouteStopRequest(StopRequest request) {
+  std::shared_ptr<const SheetSnapshot> drawn;
+  {
+    std::lock_guard lock(mutex_);
+    drawn = drawn_ != nullptr ? drawn_ : latest_;
+  }
+  const SheetSnapshot none;
+  PostingActions actions(drawn != nullptr ? *drawn : none, nullptr, closeNow_);
+  RouteStop(request, actions);
+}
+
+void Presenter::RequestResize() {
+  {
+    std::lock_guard lock(mutex_);
+    resize_ = true;
+    dirty_ = true;
+  }
+  wake_.notify_all();
+}
+
+void Presenter::Scroll(int, int pages) {
+  {
+    std::lock_guard lock(mutex_);
+    edit_.pendingPages += pages;
+    dirty_ = true;
+  }
+  wake_.notify_all();
+}
+
+bool Presenter::WaitForFrame(const std::function<bool(const CellGrid&)>& done, int boundMs) {
+  std::unique_lock lock(mutex_);
+  return framed_.wait_for(lock, std::chrono::milliseconds(boundMs),
+                          [&] { return stop_ || (lastFrame_ && done(*lastFrame_)); }) &&
+         lastFrame_ && done(*lastFrame_);
+}
+
+std::optional<CellGrid> Presenter::LastFrame() const {
+  std::lock_guard lock(mutex_);
+  return lastFrame_;
+}
+
+void Presenter::ApplyEditScroll(PageView& view, const SheetLayout& layout,
+                                const SheetSnapshot& snapshot) {
+  for (const ControlPlace& place : layout.controls) {
+    ControlView& c = view.controls[place.index];
+    if (c.kind != ControlKind::kEdit) continue;
+    const HWND window =
+        place.index < snapshot.controls.size() ? snapshot.controls[place.index] : nullptr;
+    if (window != edit_.window || c.firstLine != edit_.ownFirstLine) {
+      // The box itself moved (or it is another box): start where it starts.
+      const int own =
+          std::clamp(c.firstLine, 0, std::max(static_cast<int>(place.lineStarts.size()) - 1, 0));
+      edit_.window = window;
+      edit_.ownFirstLine = c.firstLine;
+      edit_.top = place.lineStarts.empty() ? 0 : place.lineStarts[static_cast<std::size_t>(own)];
+    }
+    const int inner = std::max(place.rect.height - 2, 1);
+    const int total = static_cast<int>(place.lines.size());
+    edit_.top = std::clamp(edit_.top + edit_.pendingPages * inner, 0, std::max(total - inner, 0));
+    edit_.pendingPages = 0;
+    c.firstLine = edit_.top;  // the painter counts the wrapped lines
+    return;                   // one edit box per page is scrolled so
+  }
+  edit_.pendingPages = 0;
+}
+
+void Presenter::Compose(CellGrid& grid) {
+  PageView view = latest_->view;
+  if (box_) view.messageBox = box_->view;
+  SheetLayout layout = LayoutSheet(view, grid.Columns(), grid.Rows());
+  ApplyEditScroll(view, layout, *latest_);
+
+  if (latest_->sidePicture != cellsOf_ || layout.picture.width != cellsAt_.width ||
+      layout.picture.height != cellsAt_.height) {
+    cellsOf_ = latest_->sidePicture;
+    cellsAt_ = layout.picture;
+    cells_ = cellsOf_ != nullptr && layout.picture.width > 0 && layout.picture.height > 0
+                 ? RenderHalfBlocks(*cellsOf_, layout.picture.width, layout.picture.height)
+                 : PictureCells{};
+  }
+  PaintSheet(view, layout, cells_, grid);
+  drawn_ = latest_;
+  drawnView_ = std::move(view);
+  drawnLayout_ = std::move(layout);
+}
+
+void Presenter::DrawLoop() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    wake_.wait(lock, [this] { return stop_ || dirty_; });
+    if (stop_) return;
+    dirty_ = false;
+    const bool resize = resize_;
+    resize_ = false;
+    lock.unlock();
+    if (resize) display_.Resize();
+    CellGrid grid(std::max(display_.Columns(), 1), std::max(display_.Rows(), 1));
+    lock.lock();
+    if (latest_ == nullptr) {
+      hungry_ = true;
+      continue;
+    }
+    Compose(grid);
+    lastFrame_ = grid;
+    lock.unlock();
+    display_.Show(grid);
+    framed_.notify_all();
+    lock.lock();
+    // A real-time pause of the drawing thread alone, bounded, woken by Stop.
+    wake_.wait_for(lock, kFrameInterval, [this] { return stop_; });
+    hungry_ = true;
+    if (pending_) {
+      lock.unlock();
+      TheClock().Notify();  // the user-interface thread has a newer state to give
+      lock.lock();
+    }
+  }
+}
+
+}  // namespace norvane::platform::term

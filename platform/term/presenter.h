@@ -1,0 +1,119 @@
+// The screen side of the terminal front-end: it draws the latest snapshot of
+// the wizard (with a message box over it) on a thread of its own, and routes
+// the user's input against what it last drew.
+//
+// The drawing thread keeps the user-interface thread clear of the terminal: a
+// terminal that stops reading blocks the drawing, never the version-up. It
+// draws at most one frame per frame interval and only the latest snapshot,
+// so a fast animation costs the user-interface thread no more than a read of
+// the window tree per frame (WantsFrame).
+//
+// The lines of an edit box are wrapped to the terminal's width, so the
+// presenter scrolls them itself (Page Up/Down); where the box's own first
+// line changes (the page puts it back to the start), the view follows it.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/term/cell_grid.h"
+#include "platform/term/display.h"
+#include "platform/term/input_router.h"
+#include "platform/term/layout.h"
+#include "platform/term/sheet_snapshot.h"
+
+namespace norvane::platform::term {
+
+class Presenter {
+ public:
+  // `closeNow` ends the wizard without asking (the router's CloseNow); any
+  // thread. `display` must outlive the presenter.
+  Presenter(Display& display, std::function<void()> closeNow);
+  ~Presenter();
+  Presenter(const Presenter&) = delete;
+  Presenter& operator=(const Presenter&) = delete;
+
+  // Stops drawing; nothing is drawn afterwards. Idempotent.
+  void Stop();
+
+  // ---- the user-interface thread ----
+  // Whether the drawing thread is ready for a new snapshot. When it is not,
+  // the caller notes that it has one (MarkPending) and the drawing thread
+  // wakes the user-interface thread's idle wait when it becomes ready.
+  bool WantsFrame() const { return hungry_.load(); }
+  void MarkPending() { pending_ = true; }
+  bool HasPending() const { return pending_.load(); }
+  void Publish(std::shared_ptr<const SheetSnapshot> snapshot);
+  void OpenBox(MessageBoxView view, MessageBoxInput input);
+  // The index of the button chosen, once the user has chosen.
+  std::optional<int> TakeAnswer();
+  void CloseBox();
+
+  // ---- any thread ----
+  bool BoxOpen() const;
+  // The answer that Escape gives to the box, if it has one (a stop request
+  // while a box is shown). false when no box is open or Escape does nothing.
+  bool AnswerWithEscape();
+  // Routes a user's event: to the box while one is open, else to the page.
+  void Route(const InputEvent& event);
+  // Acts on a stop request against the page drawn last (Cancel, CloseNow).
+  void RouteStopRequest(StopRequest request);
+  void RequestResize();
+
+  // ---- tests ----
+  // Waits (bounded, real time) until a frame satisfies `done`; false if none did.
+  bool WaitForFrame(const std::function<bool(const CellGrid&)>& done, int boundMs = 10000);
+  std::optional<CellGrid> LastFrame() const;
+
+ private:
+  struct Box {
+    MessageBoxView view;
+    MessageBoxInput input;
+  };
+  struct EditScroll {
+    HWND window = nullptr;
+    int ownFirstLine = -1;  // the box's first line when `top` was taken from it
+    int top = 0;            // the first wrapped line on screen
+    int pendingPages = 0;
+  };
+
+  void DrawLoop();
+  // Under mutex_: lays out and paints the latest state into `grid`.
+  void Compose(CellGrid& grid);
+  void ApplyEditScroll(PageView& view, const SheetLayout& layout, const SheetSnapshot& snapshot);
+  void Scroll(int id, int pages);
+
+  Display& display_;
+  std::function<void()> closeNow_;
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable framed_;
+  bool stop_ = false;
+  bool dirty_ = false;
+  bool resize_ = false;
+  std::shared_ptr<const SheetSnapshot> latest_;
+  std::optional<Box> box_;
+  std::optional<int> answer_;
+  EditScroll edit_;
+  // What was drawn last: input is routed against it.
+  std::shared_ptr<const SheetSnapshot> drawn_;
+  PageView drawnView_;
+  SheetLayout drawnLayout_;
+  std::optional<CellGrid> lastFrame_;
+  // The picture cells of the last side picture, kept while it and its place stay.
+  std::shared_ptr<const PixelSurface> cellsOf_;
+  CellRect cellsAt_;
+  PictureCells cells_;
+
+  std::atomic<bool> hungry_{true};
+  std::atomic<bool> pending_{false};
+  std::thread thread_;
+};
+
+}  // namespace norvane::platform::term

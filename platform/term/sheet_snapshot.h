@@ -1,0 +1,29 @@
+// What the terminal front-end knows of the wizard at one moment: the page as
+// it is drawn, and the windows behind what is drawn, so that the input read
+// on another thread reaches them (posting to a window is safe from any
+// thread; a window destroyed meanwhile simply drops the message).
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/term/page_view.h"
+#include "platform/win/types.h"
+
+namespace norvane::platform::term {
+
+struct SheetSnapshot {
+  PageView view;
+  HWND sheet = nullptr;
+  int pageIndex = -1;
+  std::vector<HWND> controls;  // the window of each of view.controls
+  std::vector<HWND> buttons;   // the window of each of view.buttons
+  // view.sidePicture points here; shared so that copies stay valid.
+  std::shared_ptr<const PixelSurface> sidePicture;
+
+  // nullptr when the page has no such control or button.
+  HWND ControlWindow(int id) const;
+  HWND ButtonWindow(WizardButton which) const;
+};
+
+}  // namespace norvane::platform::term

@@ -1,0 +1,72 @@
+#include "platform/term/side_picture.h"
+
+#include <algorithm>
+
+#include "platform/ui/window.h"
+
+namespace norvane::platform::term {
+namespace {
+
+// The strip left free for the picture, in dialog units.
+constexpr int kStripUnits = 60;
+
+std::uint32_t PixelAt(const Surface& s, int x, int y) {
+  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width()) +
+                         static_cast<std::size_t>(x)) *
+                        3;
+  const std::vector<BYTE>& rgb = s.rgb();
+  return (static_cast<std::uint32_t>(rgb[i]) << 16) |
+         (static_cast<std::uint32_t>(rgb[i + 1]) << 8) | rgb[i + 2];
+}
+
+std::uint32_t ToRgb(COLORREF c) {
+  return (static_cast<std::uint32_t>(GetRValue(c)) << 16) |
+         (static_cast<std::uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
+}
+
+}  // namespace
+
+std::optional<PixelSurface> SidePictureOf(const Surface& page, COLORREF background) {
+  const int strip = std::min<int>(DialogUnitsToPixelsX(kStripUnits), page.width());
+  const std::uint32_t back = ToRgb(background);
+  int width = 0;
+  int height = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    for (int x = 0; x < strip; ++x) {
+      if (PixelAt(page, x, y) != back) {
+        width = std::max(width, x + 1);
+        height = y + 1;
+      }
+    }
+  }
+  if (width == 0) return std::nullopt;
+  PixelSurface picture;
+  picture.width = width;
+  picture.height = height;
+  picture.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t p = PixelAt(page, x, y);
+      picture.pixels.push_back(p == back ? kTransparentWhite : p);
+    }
+  }
+  return picture;
+}
+
+PixelSurface PixelsOf(const Surface& surface, COLORREF background) {
+  const std::uint32_t back = ToRgb(background);
+  PixelSurface pixels;
+  pixels.width = surface.width();
+  pixels.height = surface.height();
+  pixels.pixels.reserve(static_cast<std::size_t>(pixels.width) *
+                        static_cast<std::size_t>(pixels.height));
+  for (int y = 0; y < pixels.height; ++y) {
+    for (int x = 0; x < pixels.width; ++x) {
+      const std::uint32_t p = PixelAt(surface, x, y);
+      pixels.pixels.push_back(p == back ? kTransparentWhite : p);
+    }
+  }
+  return pixels;
+}
+
+}  // namespace norvane::platform::term

@@ -1,0 +1,200 @@
+#include "platform/term/terminal_front_end.h"
+
+#include <algorithm>
+
+#include "platform/term/navigation_lock.h"
+#include "platform/term/shift_jis.h"
+#include "platform/ui/property_sheet.h"
+
+namespace norvane::platform::term {
+namespace {
+
+struct BoxButton {
+  int id;
+  const char* label;
+  int shortcut;
+};
+
+// The buttons of a message box as the system labels them.
+constexpr BoxButton kBoxButtons[] = {
+    {IDOK, "OK", 0},
+    {IDCANCEL, "キャンセル", 0},
+    {IDABORT, "中止(A)", 'A'},
+    {IDRETRY, "再試行(R)", 'R'},
+    {IDIGNORE, "無視(I)", 'I'},
+    {IDYES, "はい(Y)", 'Y'},
+    {IDNO, "いいえ(N)", 'N'},
+};
+
+const BoxButton& ButtonOf(int id) {
+  for (const BoxButton& b : kBoxButtons) {
+    if (b.id == id) return b;
+  }
+  return kBoxButtons[0];
+}
+
+}  // namespace
+
+TerminalFrontEnd::TerminalFrontEnd(Display& display, TerminalControl& terminal,
+                                   SleepInhibitor* inhibitor)
+    : terminal_(terminal), inhibitor_(inhibitor), presenter_(display, [this] { RequestClose(); }) {}
+
+TerminalFrontEnd::~TerminalFrontEnd() {
+  presenter_.Stop();
+  if (inhibitor_ != nullptr) inhibitor_->Release();
+}
+
+void TerminalFrontEnd::RequestClose() {
+  closeRequested_ = true;
+  TheClock().Notify();  // the idle wait of the sheet's loop, or of a message box
+}
+
+void TerminalFrontEnd::CheckLock() {
+  const bool locked = IsNavigationLocked(sheet_);
+  if (locked == locked_) return;
+  locked_ = locked;
+  if (inhibitor_ != nullptr) {
+    // What the log should know: that the lock could not be had, or, once
+    // released, whether it was held. Each thing once, however often the
+    // progress pages take the lock.
+    bool had = true;
+    if (locked) {
+      had = inhibitor_->Acquire();
+    } else {
+      inhibitor_->Release();
+    }
+    const std::string& note = inhibitor_->Note();
+    if ((!locked || !had) && !note.empty() &&
+        std::find(notes_.begin(), notes_.end(), note) == notes_.end()) {
+      notes_.push_back(note);
+    }
+  }
+  terminal_.SetLocked(locked);
+}
+
+void TerminalFrontEnd::Refresh() {
+  if (sheet_ == nullptr) return;
+  CheckLock();
+  if (!presenter_.WantsFrame()) {
+    presenter_.MarkPending();
+    return;
+  }
+  presenter_.Publish(std::make_shared<const SheetSnapshot>(reader_.Read(sheet_)));
+}
+
+void TerminalFrontEnd::SheetOpened(HWND sheet) {
+  sheet_ = sheet;
+  // The sheet has read the keys held at start (its window initialisation):
+  // from now on what is typed is input.
+  terminal_.EndStartup();
+  Refresh();
+}
+
+void TerminalFrontEnd::SheetClosed(HWND sheet) {
+  if (sheet != sheet_) return;
+  sheet_ = nullptr;
+  if (locked_) {
+    locked_ = false;
+    if (inhibitor_ != nullptr) inhibitor_->Release();
+    terminal_.SetLocked(false);
+  }
+}
+
+void TerminalFrontEnd::PageChanged(HWND sheet, int) {
+  if (sheet == sheet_) Refresh();
+}
+
+void TerminalFrontEnd::WindowPainted(HWND) {
+  Refresh();
+}
+
+bool TerminalFrontEnd::OnIdle(HWND sheet) {
+  if (sheet != sheet_) return false;
+  if (presenter_.HasPending()) {
+    Refresh();
+  } else {
+    CheckLock();
+  }
+  if (closeRequested_ && !locked_) {
+    closeRequested_ = false;
+    if (auto* s = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(sheet))) {
+      s->EndDialog(IDCANCEL);
+      return true;
+    }
+  }
+  return false;
+}
+
+int TerminalFrontEnd::AskMessageBox(const MessageBoxRequest& box) {
+  const std::vector<int> ids = box.Buttons();
+  MessageBoxView view;
+  view.caption = ShiftJisToUtf8(box.caption);
+  view.text = ShiftJisToUtf8(box.text);
+  MessageBoxInput input;
+  input.buttons = static_cast<int>(ids.size());
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const BoxButton& b = ButtonOf(ids[i]);
+    view.buttons.emplace_back(b.label);
+    input.shortcuts.push_back(b.shortcut);
+    if (ids[i] == box.DefaultButton()) input.focused = static_cast<int>(i);
+    if (ids[i] == IDCANCEL) input.cancelIndex = static_cast<int>(i);
+  }
+  // Escape closes a box that has only OK, as it does on Windows; a Yes/No
+  // question must be answered.
+  if (ids.size() == 1 && ids[0] == IDOK) input.cancelIndex = 0;
+  // When the program ends with the box open, it gets the answer that changes
+  // least: Cancel, else the last button (No).
+  const int fallback = input.cancelIndex >= 0 ? input.cancelIndex : input.buttons - 1;
+  presenter_.OpenBox(std::move(view), std::move(input));
+  Refresh();
+
+  // The box's own loop: the thread's messages go on (timers, painting) while
+  // the user decides.
+  int chosen = -1;
+  while (chosen < 0) {
+    if (const std::optional<int> answer = presenter_.TakeAnswer()) {
+      chosen = *answer;
+      break;
+    }
+    if (closeRequested_) {
+      chosen = fallback;  // the program is to end: the box cannot be answered
+      break;
+    }
+    MSG msg;
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        chosen = fallback;
+        break;
+      }
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+      continue;
+    }
+    if (presenter_.HasPending()) Refresh();
+    WaitForWork(kForever);
+  }
+  presenter_.CloseBox();
+  Refresh();
+  return ids[static_cast<std::size_t>(std::clamp(chosen, 0, static_cast<int>(ids.size()) - 1))];
+}
+
+void TerminalFrontEnd::OnInput(const InputEvent& event) {
+  presenter_.Route(event);
+}
+
+void TerminalFrontEnd::OnStop(StopRequest request) {
+  // Over a message box an interrupt is its Escape; the program's end also
+  // answers it (the box's loop sees the close request).
+  if (request == StopRequest::kInterrupt && presenter_.BoxOpen()) {
+    presenter_.AnswerWithEscape();
+    return;
+  }
+  presenter_.RouteStopRequest(request);
+}
+
+void TerminalFrontEnd::OnResize() {
+  presenter_.RequestResize();
+}
+
+}  // namespace norvane::platform::term

@@ -1,0 +1,72 @@
+// The terminal front-end: shows the wizard's window tree in the terminal and
+// feeds the terminal's input back into the user-interface thread.
+//
+// On the user-interface thread (the framework's calls) it reads the tree into
+// a snapshot whenever something was painted and the screen is ready for a
+// frame; the presenter draws it on its own thread. The terminal's reader
+// thread hands it keys, clicks and stop requests, which the presenter routes
+// against what is on screen and posts into the user-interface thread.
+//
+// It also watches the sheet's lock on closing and navigation: while the lock
+// is set, the terminal session holds every request to stop the program, and
+// the sleep inhibitor keeps the machine from sleeping or shutting down. When
+// the lock lifts, a held request is acted on, on the page then shown.
+#pragma once
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "platform/term/presenter.h"
+#include "platform/term/sleep_inhibitor.h"
+#include "platform/term/terminal_control.h"
+#include "platform/term/terminal_session.h"
+#include "platform/term/window_tree_reader.h"
+#include "platform/ui/front_end.h"
+
+namespace norvane::platform::term {
+
+class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
+ public:
+  // `inhibitor` may be nullptr (no sleep inhibitor). All must outlive this.
+  TerminalFrontEnd(Display& display, TerminalControl& terminal, SleepInhibitor* inhibitor);
+  ~TerminalFrontEnd() override;
+  TerminalFrontEnd(const TerminalFrontEnd&) = delete;
+  TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+
+  // Stops drawing (before the terminal is given back).
+  void StopDrawing() { presenter_.Stop(); }
+  Presenter& Screen() { return presenter_; }
+  // Lines for the log once the terminal is given back (the sleep inhibitor's).
+  const std::vector<std::string>& Notes() const { return notes_; }
+  bool Locked() const { return locked_; }
+
+  // ---- FrontEnd (user-interface thread) ----
+  void SheetOpened(HWND sheet) override;
+  void SheetClosed(HWND sheet) override;
+  void PageChanged(HWND sheet, int index) override;
+  void WindowPainted(HWND hwnd) override;
+  int AskMessageBox(const MessageBoxRequest& box) override;
+  bool OnIdle(HWND sheet) override;
+
+  // ---- TerminalSession::Sink (the reader thread) ----
+  void OnInput(const InputEvent& event) override;
+  void OnStop(StopRequest request) override;
+  void OnResize() override;
+
+ private:
+  void Refresh();
+  void CheckLock();
+  void RequestClose();
+
+  TerminalControl& terminal_;
+  SleepInhibitor* inhibitor_;
+  Presenter presenter_;
+  WindowTreeReader reader_;
+  HWND sheet_ = nullptr;
+  bool locked_ = false;
+  std::atomic<bool> closeRequested_{false};
+  std::vector<std::string> notes_;
+};
+
+}  // namespace norvane::platform::term

@@ -1,0 +1,36 @@
+// Reads what the wizard shows from the window tree: the sheet's caption, the
+// active page with its controls (kind, dialog rectangle, text, state), the
+// side picture, the wizard buttons. Texts are converted from the system's
+// Shift_JIS to UTF-8, and the "&" of a mnemonic is dropped as the screen
+// shows it ("次へ(&N) >" reads "次へ(N) >").
+//
+// User-interface thread only, as everything that touches the tree.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/term/sheet_snapshot.h"
+
+namespace norvane::platform::term {
+
+class WindowTreeReader {
+ public:
+  // An empty snapshot (no page) for a window that is not a live sheet.
+  SheetSnapshot Read(HWND sheet);
+
+ private:
+  // Converted texts are kept: most of them stay the same from one read to
+  // the next.
+  const std::string& Utf8(const std::string& shiftJis);
+  std::shared_ptr<const PixelSurface> SidePicture(HWND page);
+
+  std::unordered_map<std::string, std::string> texts_;
+  std::shared_ptr<const PixelSurface> picture_;
+};
+
+// "&&" is a plain "&"; a single "&" marks the next character as the mnemonic.
+std::string WithoutMnemonic(const std::string& text);
+
+}  // namespace norvane::platform::term

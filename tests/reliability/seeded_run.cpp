@@ -1,0 +1,274 @@
+#include "tests/reliability/seeded_run.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "link/comm_log.h"
+#include "link/trace_log_switch.h"
+#include "norvane/package_sums.h"
+#include "package/download_file.h"
+#include "platform/clock/virtual_clock.h"
+#include "platform/res/resource.h"
+#include "platform/win/win.h"
+#include "protocol/failure_reason.h"
+#include "protocol/ver_up_controller.h"
+#include "res/program_resources.h"
+#include "sim/flash.h"
+#include "sim/in_process_handset.h"
+#include "tests/reliability/faulty_line.h"
+#include "tests/reliability/process_resources.h"
+#include "tests/reliability/scratch_prefix.h"
+#include "tests/reliability/trace_log_check.h"
+#include "tools/package_builder.h"
+
+namespace norvane::reliability {
+namespace {
+
+using protocol::ResultCode;
+
+constexpr std::uint64_t kStart = 1000000;
+
+class PageWindow : public platform::WindowProcedure {
+ public:
+  PageWindow() : hwnd(platform::CreateWindowHandle(this)) {}
+  ~PageWindow() override { platform::DestroyWindow(hwnd); }
+  platform::LRESULT HandleMessage(platform::HWND, platform::UINT, platform::WPARAM,
+                                  platform::LPARAM) override {
+    return 0;
+  }
+  platform::HWND hwnd;
+};
+
+// Past the bound, the line goes dead: whatever the system is doing then, it
+// comes to an end by its time-outs, and the run is reported as too long.
+class Watchdog : public platform::TimedSource {
+ public:
+  Watchdog(FaultyLine& line, std::uint64_t at) : line_(line), at_(at) {}
+  std::uint64_t NextDue() override { return at_; }
+  void Fire(std::uint64_t) override {
+    at_ = platform::kForever;
+    fired = true;
+    line_.Cut();
+  }
+  bool fired = false;
+
+ private:
+  FaultyLine& line_;
+  std::uint64_t at_;
+};
+
+using Image = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+// A package as the version check hands its images on, and the resources
+// that hold it.
+struct Package {
+  Image first;
+  Image second;
+  std::vector<std::uint8_t> resource;  // the scrambled package (short one only)
+};
+
+const Package& BuiltIn() {
+  static const Package package = [] {
+    platform::ScopedClock clock(std::make_shared<platform::VirtualClock>());
+    platform::ScopedResourceModule resources(&res::ProgramResources());
+    package::DownLoadFile file(nullptr, package::PACKAGE_RESOURCE_ID);
+    const auto a = file.CreateFirstImage();
+    const auto b = file.CreateSecondImage();
+    Package out;
+    out.first = std::make_shared<const std::vector<std::uint8_t>>(a->GetData(),
+                                                                  a->GetData() + a->GetLength());
+    out.second = std::make_shared<const std::vector<std::uint8_t>>(b->GetData(),
+                                                                   b->GetData() + b->GetLength());
+    return out;
+  }();
+  return package;
+}
+
+// The built-in images cut to their header and first blocks, packed as the
+// build packs a package. Its second image is too short for a version text.
+const Package& Short() {
+  static const Package package = [] {
+    Package out;
+    const auto cut = [](const Image& image, std::uint32_t blocks) {
+      const std::size_t length = 128 + std::size_t{blocks} * 1024;
+      return std::make_shared<const std::vector<std::uint8_t>>(image->begin(),
+                                                               image->begin() + length);
+    };
+    out.first = cut(BuiltIn().first, kShortImageBlocks[0]);
+    out.second = cut(BuiltIn().second, kShortImageBlocks[1]);
+    out.resource = tools::BuildPackage(*out.first, *out.second);
+    return out;
+  }();
+  return package;
+}
+
+// What a handset that is to take the short package carries: the built-in
+// images with the stretch that the short ones rewrite erased, so that a block
+// that never arrives shows in the sums as it would on a real handset.
+Image Erased(const Image& image, std::uint32_t blocks) {
+  auto copy = std::make_shared<std::vector<std::uint8_t>>(*image);
+  std::fill(copy->begin() + 128, copy->begin() + 128 + std::size_t{blocks} * 1024, 0xFF);
+  return copy;
+}
+
+const std::vector<Image>& ShortPackageFirmware() {
+  static const std::vector<Image> firmware{Erased(BuiltIn().first, kShortImageBlocks[0]),
+                                           Erased(BuiltIn().second, kShortImageBlocks[1])};
+  return firmware;
+}
+
+// A handset older than the short package's empty version text (0-0).
+constexpr char kOlderThanNothing[] = "HV82TL Version -1 Revision 0 Release 0 $Change: 1 $";
+
+// The codes that reach the failure page of a version check and version-up,
+// each with a reason of its own.
+bool FailurePageCode(ResultCode code) {
+  switch (code) {
+    case protocol::RESULT_NO_LINK:
+    case protocol::RESULT_PACKAGE_INVALID:
+    case protocol::RESULT_WRONG_MODEL:
+    case protocol::RESULT_TIMEOUT:
+    case protocol::RESULT_CANCELLED:
+    case protocol::RESULT_TOO_MANY_NAKS:
+    case protocol::RESULT_REMOTE_LOCK:
+    case protocol::RESULT_SUM_MISMATCH:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string Hex(ResultCode code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%X", code);
+  return text;
+}
+
+void CheckSuccess(const Package& images, const sim::HandsetReport& report,
+                  const sim::Sums& flashSums, std::vector<std::string>* v) {
+  if (report.images.size() != 2) {
+    v->push_back("success, but the handset took " + std::to_string(report.images.size()) +
+                 " images, not 2");
+    return;
+  }
+  if (report.images[0].bytes != *images.first) {
+    v->push_back("success, but the first image did not arrive byte for byte");
+  }
+  if (report.images[1].bytes != *images.second) {
+    v->push_back("success, but the second image did not arrive byte for byte");
+  }
+  const std::string a = sim::FormatSum(flashSums.a), b = sim::FormatSum(flashSums.b);
+  if (a != settings::kSumA || b != settings::kSumB) {
+    v->push_back("success, but the handset's flash sums " + a + "/" + b + " are not the package's");
+  }
+  if (!report.summed || report.sumA != flashSums.a || report.sumB != flashSums.b) {
+    v->push_back("success, but the handset did not report its sums");
+  }
+}
+
+}  // namespace
+
+RunOutcome RunSeed(std::uint64_t seed) {
+  RunOutcome out;
+  out.schedule = ScheduleForSeed(seed);
+  // Made before the baseline: both are kept for the process.
+  const Package& package = out.schedule.fullPackage ? BuiltIn() : Short();
+  ShortPackageFirmware();
+  const platform::ResourceEntry shortEntry{0,
+                                           "BIN",
+                                           package::PACKAGE_RESOURCE_ID,
+                                           nullptr,
+                                           Short().resource.data(),
+                                           Short().resource.size()};
+  const platform::ResourceModule shortModule{&shortEntry, 1};
+  const ProcessResources before = ProcessResources::Now();
+  {
+    ScratchPrefix prefix;
+    auto clock = std::make_shared<platform::VirtualClock>(kStart);
+    platform::ScopedClock installedClock(clock);
+    platform::ScopedResourceModule resources(out.schedule.fullPackage ? &res::ProgramResources()
+                                                                      : &shortModule);
+    link::TheCommLog().Reset();
+    link::traceLogEnabled.store(true);
+
+    sim::HandsetOptions options = out.schedule.HandsetOptions();
+    if (!out.schedule.fullPackage) {
+      options.firmware = ShortPackageFirmware();
+      options.versionText = kOlderThanNothing;
+    }
+    FaultyLine line(out.schedule, options.dataPort, options.modemPort);
+    Watchdog watchdog(line, kStart + kRunBoundMs);
+    clock->AddTimedSource(&watchdog);
+    sim::HandsetReport report;
+    sim::Sums sums{};
+    {
+      sim::InProcessHandset handset(options, *clock, line, prefix.path());
+      PageWindow page;
+      out.end = RunJourney(page.hwnd);
+      out.virtualMs = clock->Now() - kStart;
+      // A reset header that found no port to open leaves the unopened link
+      // with the controller, to the end of the program.
+      protocol::VerUpController::Instance().ReleaseLink();
+      report = handset.report();
+      sums = handset.sums();
+      for (const std::string& e : handset.errors()) out.violations.push_back("handset: " + e);
+    }
+    clock->RemoveTimedSource(&watchdog);
+    link::traceLogEnabled.store(false);
+    link::TheCommLog().Reset();  // closes the log, as the end of the process does
+    out.handset = report.outcome;
+    out.phases = report.phases;
+    out.handsetSummary =
+        std::to_string(report.images.size()) + " images, " + std::to_string(report.blocks) +
+        " frames taken, " + std::to_string(report.duplicates) + " duplicates, " +
+        std::to_string(report.naks) + " NAKs, " + std::to_string(report.badFrames) +
+        " bad frames, " + std::to_string(report.droppedBytes) + " bytes lost; last phases:";
+    for (std::size_t i = report.phases.size() > 6 ? report.phases.size() - 6 : 0;
+         i < report.phases.size(); ++i) {
+      out.handsetSummary += " [" + report.phases[i] + "]";
+    }
+    out.repeats = line.repeats();
+
+    std::vector<std::string>& v = out.violations;
+    if (watchdog.fired || out.virtualMs > kRunBoundMs) {
+      v.push_back("the run took " + std::to_string(out.virtualMs / 1000) +
+                  " s of virtual time, beyond its bound");
+    }
+    if (out.end.page == Page::kSuccess) CheckSuccess(package, report, sums, &v);
+    if (out.end.page == Page::kFailure) {
+      if (!FailurePageCode(out.end.code)) {
+        v.push_back("the failure page got " + Hex(out.end.code) +
+                    ", a code that no reason of its own explains");
+      } else if (!protocol::FailureReasonTexts(out.end.code).reason) {
+        v.push_back("the failure page shows no reason for " + Hex(out.end.code));
+      }
+    }
+    if (out.end.page == Page::kNoUpdate)
+      v.push_back("the handset's older version was taken for newer");
+    const std::uint32_t blocks[2] = {
+        static_cast<std::uint32_t>(1 + (package.first->size() - 128) / 1024),
+        static_cast<std::uint32_t>(1 + (package.second->size() - 128) / 1024)};
+    if (out.schedule.Recoverable(blocks) && out.end.page != Page::kSuccess) {
+      v.push_back("faults that a sound system rides out ended the run with " + Hex(out.end.code));
+    }
+    for (const std::string& s : line.Violations()) v.push_back(s);
+    for (const std::string& s : CheckTraceLog(prefix.TraceLog())) v.push_back(s);
+  }
+  for (const std::string& s : ProcessResources::Leaks(before, ProcessResources::Now())) {
+    out.violations.push_back(s);
+  }
+  return out;
+}
+
+std::string RunOutcome::Describe() const {
+  const char* name = protocol::ResultCodeName(end.code);
+  std::string text = schedule.Describe() + "\n  -> " + PageName(end.page) + ", " + Hex(end.code) +
+                     (name != nullptr ? std::string(" ") + name : std::string()) + ", handset " +
+                     sim::OutcomeName(handset) + ", " + std::to_string(virtualMs / 1000) +
+                     " s virtual, " + std::to_string(repeats) +
+                     " repeats checked\n  handset: " + handsetSummary;
+  for (const std::string& v : violations) text += "\n  VIOLATION: " + v;
+  return text;
+}
+
+}  // namespace norvane::reliability

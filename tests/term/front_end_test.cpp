@@ -1,0 +1,384 @@
+// The terminal front-end on the real window framework: a driver thread acts
+// as the user at the terminal (keys, clicks, stop requests, as the terminal
+// session hands them over) and reads the frames that the front-end draws.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "platform/term/interrupt_policy.h"
+#include "platform/term/terminal_front_end.h"
+#include "tests/term/dialog_pages.h"
+#include "tests/term/wizard_fixture.h"
+
+namespace norvane::platform::term {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::U8;
+
+constexpr auto kBound = std::chrono::seconds(10);
+
+class RecordingDisplay final : public Display {
+ public:
+  int Columns() const override { return columns_; }
+  int Rows() const override { return rows_; }
+  void Resize() override {
+    columns_ = nextColumns_;
+    rows_ = nextRows_;
+  }
+  void Show(const CellGrid&) override {}
+  // Takes effect when the front-end reads the size again.
+  void SetSize(int columns, int rows) {
+    nextColumns_ = columns;
+    nextRows_ = rows;
+  }
+
+ private:
+  int columns_ = 100;
+  int rows_ = 40;
+  int nextColumns_ = 100;
+  int nextRows_ = 40;
+};
+
+// Holds stop requests while the lock is set, as the terminal session does.
+class FakeTerminal final : public TerminalControl {
+ public:
+  void EndStartup() override { started = true; }
+  void SetLocked(bool locked) override {
+    StopRequest act;
+    {
+      std::lock_guard lock(mutex_);
+      act = policy_.SetLocked(locked);
+      locks_.push_back(locked);
+    }
+    changed_.notify_all();
+    if (act != StopRequest::kNone) sink->OnStop(act);
+  }
+  void Request(StopRequest request) {
+    StopRequest act;
+    {
+      std::lock_guard lock(mutex_);
+      act = policy_.OnRequest(request);
+    }
+    if (act != StopRequest::kNone) sink->OnStop(act);
+  }
+  bool WaitLocked(bool locked) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kBound, [&] { return policy_.Locked() == locked; });
+  }
+  std::vector<bool> Locks() {
+    std::lock_guard lock(mutex_);
+    return locks_;
+  }
+
+  TerminalSession::Sink* sink = nullptr;
+  std::atomic<bool> started{false};
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  InterruptPolicy policy_;
+  std::vector<bool> locks_;
+};
+
+bool Shows(const CellGrid& grid, const std::string& text) {
+  for (int r = 0; r < grid.Rows(); ++r) {
+    if (grid.RowText(r).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The cell where `text` starts on screen, or {-1, -1}.
+std::pair<int, int> Find(const CellGrid& grid, const std::string& text) {
+  for (int r = 0; r < grid.Rows(); ++r) {
+    std::string row;
+    std::vector<int> columnOf;  // byte offset in `row` -> column
+    for (int c = 0; c < grid.Columns(); ++c) {
+      for (std::size_t i = 0; i < grid.At(c, r).glyph.size(); ++i) columnOf.push_back(c);
+      row += grid.At(c, r).glyph;
+    }
+    const std::size_t at = row.find(text);
+    if (at != std::string::npos) return {columnOf[at], r};
+  }
+  return {-1, -1};
+}
+
+bool NextDimmed(const CellGrid& grid) {
+  const auto at = Find(grid, U8(u8"次へ"));
+  return at.first >= 0 && grid.At(at.first, at.second).style.dim;
+}
+
+std::string Dump(const CellGrid& grid) {
+  std::string out;
+  for (int r = 0; r < grid.Rows(); ++r) out += grid.RowText(r) + "\n";
+  return out;
+}
+
+InputEvent Key(int code, bool alt = false) {
+  InputEvent e;
+  e.code = code;
+  e.alt = alt;
+  return e;
+}
+
+InputEvent Char(int code, bool alt = false) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::kChar;
+  e.code = code;
+  e.alt = alt;
+  return e;
+}
+
+InputEvent Press(std::pair<int, int> cell) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::kMouse;
+  e.column = cell.first;
+  e.row = cell.second;
+  e.press = true;
+  return e;
+}
+
+class FrontEndTest : public ::testing::Test {
+ protected:
+  using Script = std::function<void()>;
+
+  void SetUp() override { terminal_.sink = &frontEnd_; }
+
+  // Runs the sheet with `script` acting on another thread as the user.
+  INT_PTR Run(const Script& script) {
+    std::thread user([&] { script(); });
+    const INT_PTR result = sheet_.DoModal();
+    user.join();
+    return result;
+  }
+
+  // Waits for a frame that shows `text`; otherwise the test fails and the
+  // wizard is ended.
+  bool See(const std::string& text) {
+    return SeeThat([&](const CellGrid& g) { return Shows(g, text); }, text);
+  }
+  bool NotSee(const std::string& text) {
+    return SeeThat([&](const CellGrid& g) { return !Shows(g, text); }, "no " + text);
+  }
+  bool SeeThat(const std::function<bool(const CellGrid&)>& done, const std::string& what) {
+    if (frontEnd_.Screen().WaitForFrame(done)) return true;
+    const std::optional<CellGrid> last = frontEnd_.Screen().LastFrame();
+    ADD_FAILURE() << "never on screen: " << what << "\n" << (last ? Dump(*last) : "no frame");
+    BailOut();
+    return false;
+  }
+  void BailOut() {
+    if (HWND sheet = GetModalSheet()) PostMessage(sheet, testing::WM_TEST_BAIL_OUT, 0, 0);
+  }
+  CellGrid Frame() { return frontEnd_.Screen().LastFrame().value_or(CellGrid(1, 1)); }
+  void Type(const InputEvent& e) { frontEnd_.OnInput(e); }
+
+  testing::WizardResources resources_;
+  testing::WizardSheet sheet_;
+  RecordingDisplay display_;
+  FakeTerminal terminal_;
+  TerminalFrontEnd frontEnd_{display_, terminal_, nullptr};
+  ScopedFrontEnd installed_{&frontEnd_};
+};
+
+TEST_F(FrontEndTest, WalksTheWizardFromTheKeyboard) {
+  const INT_PTR result = Run([&] {
+    if (!See(U8(u8"テストウィザードへようこそ。")) || !See(U8(u8"テストウィザード & 1"))) return;
+    EXPECT_TRUE(terminal_.started);
+    // The side picture: red over a band of the page background over blue.
+    if (!SeeThat(
+            [](const CellGrid& g) {
+              bool redOverBackground = false;
+              bool blue = false;
+              for (int r = 0; r < g.Rows(); ++r) {
+                for (int c = 0; c < g.Columns(); ++c) {
+                  const Cell& cell = g.At(c, r);
+                  redOverBackground |= cell.glyph == U8(u8"▀") &&
+                                       cell.style.fg == Colour::Rgb(0xC80000) && !cell.style.bg.set;
+                  blue |= cell.style.fg == Colour::Rgb(0x0000C8);
+                }
+              }
+              return redOverBackground && blue;
+            },
+            "the side picture"))
+      return;
+
+    // Escape asks first; No keeps the page.
+    Type(Key(VK_ESCAPE));
+    if (!See(U8(u8"中断しますか？")) || !See(U8(u8"[ いいえ(N) ]"))) return;
+    Type(Char('n'));
+    if (!NotSee(U8(u8"中断しますか？"))) return;
+
+    Type(Char('n', true));  // Alt+N: Next
+    if (!See(U8(u8"( ) 同意しない")) || !See(U8(u8"第1条"))) return;
+    if (!SeeThat([](const CellGrid& g) { return NextDimmed(g); }, "Next disabled")) return;
+
+    // The agreement's lines are wrapped to the screen; Page Down reaches the
+    // last of them, Page Up the first again.
+    bool end = false;
+    for (int i = 0; i < 40 && !end; ++i) {
+      const std::string before = Dump(Frame());
+      Type(Key(VK_NEXT));
+      // Each page moves the text until its end is in view.
+      frontEnd_.Screen().WaitForFrame([&](const CellGrid& g) { return Dump(g) != before; }, 500);
+      end = Shows(Frame(), U8(u8"第40条"));
+    }
+    EXPECT_TRUE(end) << Dump(Frame());
+    EXPECT_FALSE(Shows(Frame(), U8(u8"第1条")));
+    for (int i = 0; i < 40; ++i) Type(Key(VK_PRIOR));
+    if (!See(U8(u8"第1条"))) return;
+
+    // The arrow moves from "同意しない" (the focus) to "同意する" and checks it.
+    Type(Key(VK_UP));
+    if (!See(U8(u8"(*) 同意する"))) return;
+    if (!SeeThat([](const CellGrid& g) { return !NextDimmed(g); }, "Next enabled")) return;
+    Type(Char('N', true));
+
+    if (!See(U8(u8"処理中です。"))) return;
+    EXPECT_TRUE(terminal_.WaitLocked(true));
+    // Nothing the user or the terminal does ends the wizard now.
+    Type(Key(VK_ESCAPE));
+    Type(Key(VK_F4, true));
+    Type(Char('B', true));
+    terminal_.Request(StopRequest::kInterrupt);
+    terminal_.Request(StopRequest::kTerminate);
+    // The work ends; the closing page lifts the lock and the held request
+    // ends the wizard there.
+    PostMessage(sheet_.progressWindow.load(), testing::WM_TEST_DONE, 0, 0);
+    EXPECT_TRUE(terminal_.WaitLocked(false));
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_THAT(sheet_.log, ElementsAre("cancel: no", "closing page"));
+  EXPECT_THAT(terminal_.Locks(), ElementsAre(true, false));
+}
+
+TEST_F(FrontEndTest, FinishByMouseThenTheNoticeByKey) {
+  sheet_.SetActivePage(testing::kClosing);
+  const INT_PTR result = Run([&] {
+    if (!See(U8(u8"処理が終わりました。")) || !See(U8(u8"[ 完了 ]"))) return;
+    Type(Press(Find(Frame(), U8(u8"完了"))));
+    if (!See(U8(u8"ご注意：")) || !See(U8(u8"[ OK ]"))) return;
+    Type(Key(VK_ESCAPE));  // a box with OK alone closes on Escape
+  });
+  EXPECT_EQ(result, ID_WIZFINISH);
+  EXPECT_THAT(sheet_.log, ElementsAre("closing page", "notice: ok"));
+}
+
+struct StopCase {
+  const char* name;
+  StopRequest request;
+  int answer;  // typed into the question, 0 for none
+  INT_PTR result;
+  std::vector<std::string> log;
+};
+
+class StopTest : public FrontEndTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopTest, OnAnUnlockedPage) {
+  const StopCase& c = GetParam();
+  const INT_PTR result = Run([&] {
+    if (!See(U8(u8"テストウィザードへようこそ。"))) return;
+    terminal_.Request(c.request);
+    if (c.answer == 0) return;
+    if (!See(U8(u8"中断しますか？"))) return;
+    Type(Char(c.answer));
+  });
+  EXPECT_EQ(result, c.result);
+  EXPECT_EQ(sheet_.log, c.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, StopTest,
+    ::testing::Values(
+        // Ctrl+C is the Cancel button: the page asks.
+        StopCase{"InterruptAsksFirst", StopRequest::kInterrupt, 'y', IDCANCEL, {"cancel: yes"}},
+        // Termination and a closed terminal end the wizard without asking.
+        StopCase{"TerminateEndsWithoutAsking", StopRequest::kTerminate, 0, IDCANCEL, {}},
+        StopCase{"HangupEndsWithoutAsking", StopRequest::kHangup, 0, IDCANCEL, {}}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+
+TEST_F(FrontEndTest, AHangUpWhileABoxIsOpenAnswersItAndEnds) {
+  const INT_PTR result = Run([&] {
+    if (!See(U8(u8"テストウィザードへようこそ。"))) return;
+    Type(Key(VK_ESCAPE));
+    if (!See(U8(u8"中断しますか？"))) return;
+    // Ctrl+C over a Yes/No question: Escape, which such a box ignores.
+    frontEnd_.OnStop(StopRequest::kInterrupt);
+    terminal_.Request(StopRequest::kHangup);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  // The question got the answer that changes nothing; the wizard ended anyway.
+  EXPECT_THAT(sheet_.log, ElementsAre("cancel: no"));
+}
+
+TEST_F(FrontEndTest, AResizeDrawsTheWizardAtTheNewSize) {
+  const INT_PTR result = Run([&] {
+    if (!See(U8(u8"テストウィザードへようこそ。"))) return;
+    EXPECT_EQ(Frame().Columns(), 100);
+    display_.SetSize(80, 24);
+    frontEnd_.OnResize();
+    SeeThat([](const CellGrid& g) { return g.Columns() == 80 && g.Rows() == 24; }, "80 x 24");
+    EXPECT_TRUE(Shows(Frame(), U8(u8"テストウィザードへようこそ。")));
+    terminal_.Request(StopRequest::kTerminate);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+// The sleep inhibitor is held while the lock is: a stand-in for
+// systemd-inhibit notes that it runs and holds the lock with its holder.
+class InhibitorTest : public FrontEndTest {
+ protected:
+  void SetUp() override {
+    FrontEndTest::SetUp();
+    dir_ =
+        std::filesystem::temp_directory_path() / ("norvane-front-end-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+    fake_ = (dir_ / "systemd-inhibit").string();
+    std::ofstream(fake_) << "#!/bin/sh\n"
+                         << "echo held > \"$0.ready\"\n"
+                         << "for last; do :; done\n"
+                         << "exec \"$last\"\n";
+    chmod(fake_.c_str(), 0755);
+    mkfifo((fake_ + ".ready").c_str(), 0600);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::filesystem::path dir_;
+  std::string fake_;
+};
+
+TEST_F(InhibitorTest, HeldWhileTheLockIs) {
+  SleepInhibitor inhibitor({fake_, "/bin/cat", [] { return true; }});
+  TerminalFrontEnd frontEnd(display_, terminal_, &inhibitor);
+  ScopedFrontEnd installed(&frontEnd);
+  terminal_.sink = &frontEnd;
+  sheet_.SetActivePage(testing::kProgress);
+  std::thread user([&] {
+    ASSERT_TRUE(terminal_.WaitLocked(true));
+    // Opening the fifo waits until the stand-in runs.
+    std::ifstream ready(fake_ + ".ready");
+    std::string line;
+    std::getline(ready, line);
+    EXPECT_EQ(line, "held");
+    PostMessage(sheet_.progressWindow.load(), testing::WM_TEST_DONE, 0, 0);
+    ASSERT_TRUE(terminal_.WaitLocked(false));
+    terminal_.Request(StopRequest::kTerminate);
+  });
+  EXPECT_EQ(sheet_.DoModal(), IDCANCEL);
+  user.join();
+  EXPECT_FALSE(inhibitor.Held());
+  EXPECT_THAT(frontEnd.Notes(),
+              ElementsAre("sleep, shutdown and idle were inhibited while the version-up ran"));
+}
+
+}  // namespace
+}  // namespace norvane::platform::term
