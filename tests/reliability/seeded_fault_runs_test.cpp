@@ -9,6 +9,7 @@
 //                                         any range, one line per seed
 //   tests/reliability/run_seeds COUNT     a range in parallel, with a summary
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -18,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/reliability/private_modes.h"
+#include "tests/reliability/scratch_prefix.h"
 #include "tests/reliability/seeded_run.h"
 
 namespace {
@@ -107,6 +110,27 @@ TEST_P(SeededFaultRuns, KeepEveryInvariant) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, SeededFaultRuns, ::testing::Range(0, kShards));
+
+// A clean run and a failing one under umask 0: nothing may rely on the
+// user's umask to keep the prefix, the registry and the trace log private.
+TEST(SeededFaultRun, KeepsThePrefixPrivateUnderAnOpenUmask) {
+  const mode_t previous = umask(0);
+  for (const std::uint64_t seed : {0, 1}) Check(RunSeed(seed));
+  umask(previous);
+}
+
+TEST(SeededFaultRun, TheModeCheckSeesAFileOthersMayRead) {
+  const norvane::reliability::ScratchPrefix prefix;
+  ASSERT_EQ(mkdir(prefix.path().c_str(), 0700), 0);
+  const std::string file = prefix.path() + "/system.reg";
+  std::FILE* f = std::fopen(file.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  chmod(file.c_str(), 0644);
+  EXPECT_EQ(norvane::reliability::CheckPrivateModes(prefix.path()).size(), 1u);
+  chmod(file.c_str(), 0600);
+  EXPECT_TRUE(norvane::reliability::CheckPrivateModes(prefix.path()).empty());
+}
 
 TEST(SeededFaultRun, Replay) {
   const char* seed = std::getenv("NORVANE_SEED");
