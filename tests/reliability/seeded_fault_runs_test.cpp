@@ -114,8 +114,14 @@ INSTANTIATE_TEST_SUITE_P(Shards, SeededFaultRuns, ::testing::Range(0, kShards));
 // A clean run and a failing one under umask 0: nothing may rely on the
 // user's umask to keep the prefix, the registry and the trace log private.
 TEST(SeededFaultRun, KeepsThePrefixPrivateUnderAnOpenUmask) {
+  // Its thread comes first: ThreadSanitizer starts a thread of its own with
+  // a program's first, which must not count as a run's leftover.
+  HangGuard guard;
   const mode_t previous = umask(0);
-  for (const std::uint64_t seed : {0, 1}) Check(RunSeed(seed));
+  for (const std::uint64_t seed : {0, 1}) {
+    guard.Running(seed);
+    Check(RunSeed(seed));
+  }
   umask(previous);
 }
 

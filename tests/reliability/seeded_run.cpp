@@ -241,8 +241,17 @@ RunOutcome RunSeed(std::uint64_t seed) {
     }
     if (out.end.page == Page::kNone) v.push_back("the wizard reached no closing page");
     for (const std::string& f : out.end.failures) v.push_back("the user's script: " + f);
-    if (out.end.page == Page::kNoUpdate)
+    // Noise on the line may turn the handset's version answer into a newer
+    // one (a digit more); nothing else may.
+    bool versionNoise = false;
+    for (const Fault& f : out.schedule.faults) {
+      versionNoise =
+          versionNoise || (f.kind == FaultKind::kLineNoise && f.port == sim::PortKind::kData &&
+                           f.direction == Direction::kToHost);
+    }
+    if (out.end.page == Page::kNoUpdate && !versionNoise) {
       v.push_back("the handset's older version was taken for newer");
+    }
     const std::uint32_t blocks[2] = {
         static_cast<std::uint32_t>(1 + (package.first->size() - 128) / 1024),
         static_cast<std::uint32_t>(1 + (package.second->size() - 128) / 1024)};
