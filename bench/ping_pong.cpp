@@ -1,5 +1,6 @@
 #include "bench/ping_pong.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -59,12 +60,26 @@ void FillFrame(std::uint8_t* frame) {
   for (std::uint32_t i = 0; i < kFrameBytes; ++i) frame[i] = static_cast<std::uint8_t>(i * 7);
 }
 
-// Waits in poll for the byte that answers a frame; false when none came.
+// Waits in poll for the byte that answers a frame; false when none came
+// within 5 s.
 bool AwaitAnswer(int fd) {
   pollfd p{fd, POLLIN, 0};
-  if (::poll(&p, 1, 5000) != 1) return false;
+  int ready = 0;
+  while ((ready = ::poll(&p, 1, 5000)) < 0 && errno == EINTR) {
+  }
+  if (ready != 1) return false;
   std::uint8_t answer = 0;
-  return ::read(fd, &answer, 1) == 1;
+  ssize_t n = 0;
+  while ((n = ::read(fd, &answer, 1)) < 0 && errno == EINTR) {
+  }
+  return n == 1;
+}
+
+bool SendFrame(int fd, const std::uint8_t* frame) {
+  ssize_t n = 0;
+  while ((n = ::write(fd, frame, kFrameBytes)) < 0 && errno == EINTR) {
+  }
+  return n == static_cast<ssize_t>(kFrameBytes);
 }
 
 }  // namespace
@@ -76,15 +91,13 @@ double PingPongSeconds(std::uint32_t blocks) {
   FillFrame(frame);
   std::thread responder(Respond, master, blocks);
   const Stopwatch watch;
-  for (std::uint32_t b = 0; b < blocks; ++b) {
-    if (::write(slave, frame, kFrameBytes) != static_cast<ssize_t>(kFrameBytes)) break;
-    if (!AwaitAnswer(slave)) break;
-  }
+  std::uint32_t done = 0;
+  while (done < blocks && SendFrame(slave, frame) && AwaitAnswer(slave)) ++done;
   const double seconds = watch.Seconds();
   ::close(slave);  // ends a responder left waiting
   responder.join();
   ::close(master);
-  return seconds;
+  return done == blocks ? seconds : -1;
 }
 
 double RelayedPingPongSeconds(std::uint32_t blocks) {
@@ -107,18 +120,19 @@ double RelayedPingPongSeconds(std::uint32_t blocks) {
     }
   });
   const Stopwatch watch;
-  for (std::uint32_t b = 0; b < blocks; ++b) {
-    if (::write(slave, frame, kFrameBytes) != static_cast<ssize_t>(kFrameBytes)) break;
+  std::uint32_t done = 0;
+  while (done < blocks && SendFrame(slave, frame)) {
     std::unique_lock lock(mutex);
     // Bounded like the direct sender's poll: a lost answer ends the run.
-    if (!arrived.wait_for(lock, std::chrono::seconds(5), [&] { return answers > b; })) break;
+    if (!arrived.wait_for(lock, std::chrono::seconds(5), [&] { return answers > done; })) break;
+    ++done;
   }
   const double seconds = watch.Seconds();
   reader.join();
   ::close(slave);
   responder.join();
   ::close(master);
-  return seconds;
+  return done == blocks ? seconds : -1;
 }
 
 }  // namespace norvane::bench

@@ -12,7 +12,7 @@ inline constexpr std::uint32_t kFrameBytes = 1028;
 
 // The fastest block-by-block exchange over a pty pair on this machine: the
 // sender waits for the answer in poll. Seconds for `blocks` round trips; a
-// negative value when no pty pair could be made.
+// negative value when no pty pair could be made or an answer did not come.
 double PingPongSeconds(std::uint32_t blocks);
 
 // The same exchange with the answer handed over by a reader thread, as the

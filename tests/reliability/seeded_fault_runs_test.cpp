@@ -147,7 +147,8 @@ TEST(SeededFaultRun, Replay) {
   Check(outcome);
 }
 
-// One line per seed: "run N <page> <code> <handset outcome> <ok|VIOLATION>".
+// One line per seed: "run N <virtual seconds> <page> <code> <handset outcome>
+// <ok|VIOLATION>".
 TEST(SeededFaultRun, Range) {
   const char* range = std::getenv("NORVANE_SEEDS");
   if (range == nullptr) GTEST_SKIP() << "NORVANE_SEEDS=FIRST:COUNT names the seeds";
@@ -159,7 +160,8 @@ TEST(SeededFaultRun, Range) {
     guard.Running(seed);
     const RunOutcome outcome = RunSeed(seed);
     const char* name = norvane::protocol::ResultCodeName(outcome.end.code);
-    std::printf("run %llu %s %s %s %s\n", static_cast<unsigned long long>(seed),
+    std::printf("run %llu %llu %s %s %s %s\n", static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(outcome.virtualMs / 1000),
                 norvane::reliability::PageName(outcome.end.page), name != nullptr ? name : "?",
                 norvane::sim::OutcomeName(outcome.handset), outcome.ok() ? "ok" : "VIOLATION");
     std::fflush(stdout);
