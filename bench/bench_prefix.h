@@ -16,6 +16,9 @@ class BenchPrefix {
 
   // Empty when no temporary folder could be made.
   const std::string& path() const { return prefix_; }
+  // The temporary folder that holds the prefix, for the benchmark's own
+  // files; removed with it.
+  const std::string& folder() const { return folder_; }
 
  private:
   std::string folder_;

@@ -1,6 +1,5 @@
-// The reference of the transfer figures: the fastest a block-by-block
-// exchange can go over a pty pair on this machine. A sender writes a frame of
-// 1028 bytes on the slave and waits in poll for one byte back; a responder
+// The references of the transfer figures, over pty pairs: a sender writes a
+// frame of 1028 bytes on the slave and waits for one byte back; a responder
 // thread on the master reads the whole frame and answers with that byte.
 // Nothing else happens in between.
 #pragma once
@@ -11,8 +10,15 @@ namespace norvane::bench {
 
 inline constexpr std::uint32_t kFrameBytes = 1028;
 
-// Seconds for `blocks` round trips; a negative value when no pty pair could
-// be made.
+// The fastest block-by-block exchange over a pty pair on this machine: the
+// sender waits for the answer in poll. Seconds for `blocks` round trips; a
+// negative value when no pty pair could be made or an answer did not come.
 double PingPongSeconds(std::uint32_t blocks);
+
+// The same exchange with the answer handed over by a reader thread, as the
+// system's serial layer hands received bytes to the protocol: the reader
+// waits in poll, reads and wakes the sender, which waits on a condition
+// variable. Not a figure: it shows what that one hand-over costs here.
+double RelayedPingPongSeconds(std::uint32_t blocks);
 
 }  // namespace norvane::bench

@@ -5,6 +5,11 @@
 // byte back, the sender waiting in poll). Both run in each repetition, one
 // after the other, so that the machine's load of the moment weighs on both.
 // Goal: at least 0.9 of the ping-pong's blocks per second.
+//
+// Google Benchmark's report (bench_transfer.log) also shows the ping-pong
+// with the answer handed over by a reader thread, as the serial layer's read
+// thread hands it to the protocol: the part of the gap that is that
+// hand-over alone.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -95,21 +100,25 @@ void Transfer(benchmark::State& state) {
     state.SkipWithError("no machine prefix or no image");
     return;
   }
-  double ours = 0, ref = 0;
+  double ours = 0, ref = 0, relayed = 0;
   for (auto _ : state) {
     const double pingPong = bench::PingPongSeconds(static_cast<std::uint32_t>(blocks));
+    const double relay = bench::RelayedPingPongSeconds(static_cast<std::uint32_t>(blocks));
     std::string error;
     const double transfer = TransferSeconds(&error);
-    if (pingPong <= 0 || transfer <= 0) {
-      state.SkipWithError(pingPong <= 0 ? "no pty pair for the ping-pong" : error.c_str());
+    if (pingPong <= 0 || relay <= 0 || transfer <= 0) {
+      state.SkipWithError(transfer > 0 ? "no pty pair for the ping-pong" : error.c_str());
       return;
     }
     ours = blocks / transfer;
     ref = blocks / pingPong;
+    relayed = blocks / relay;
   }
   state.counters["ours_blocks_per_s"] = ours;
   state.counters["ref_blocks_per_s"] = ref;
   state.counters["ratio"] = ours / ref;
+  state.counters["relayed_blocks_per_s"] = relayed;
+  state.counters["relayed_ratio"] = relayed / ref;
 }
 
 BENCHMARK(Transfer)

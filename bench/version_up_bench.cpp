@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -63,7 +64,8 @@ std::string ReadText(const std::string& path) {
 // hv82tl-sim as a child, from its start until it has ended.
 class SimulatedHandset {
  public:
-  // Starts it in the benchmark's prefix and waits until its ports are up.
+  // Starts it (in the prefix that NORVANE_PREFIX names) and waits until its
+  // ports are up; its ready file and report go into `folder`.
   bool Start(const std::string& folder, std::string* error) {
     ready_ = folder + "/ready";
     report_ = folder + "/report.json";
@@ -172,6 +174,12 @@ Run VersionUp(platform::HWND window) {
   return run;
 }
 
+// A number of the handset's report ("naks", "bad_frames"), or -1.
+long ReportNumber(const std::string& report, const std::string& key) {
+  const auto at = report.find("\"" + key + "\": ");
+  return at == std::string::npos ? -1 : std::atol(report.c_str() + at + key.size() + 4);
+}
+
 int Count(const std::string& text, const std::string& what) {
   int n = 0;
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -182,12 +190,12 @@ void WholeVersionUp(benchmark::State& state) {
   platform::ScopedClock clock(std::make_shared<platform::RealClock>(kTimeScale));
   ::setenv("NORVANE_TIME_SCALE", kTimeScaleText, 1);
   bench::QuietWindow window;
-  double wall = 0, bound = 0;
+  double wall = 0, bound = 0, naks = 0;
   for (auto _ : state) {
     bench::BenchPrefix prefix;
     SimulatedHandset handset;
     std::string error;
-    if (prefix.path().empty() || !handset.Start(prefix.path() + "/..", &error)) {
+    if (prefix.path().empty() || !handset.Start(prefix.folder(), &error)) {
       state.SkipWithError(error.empty() ? "no machine prefix" : error.c_str());
       return;
     }
@@ -207,11 +215,15 @@ void WholeVersionUp(benchmark::State& state) {
       state.SkipWithError("no pty pair for the ping-pong");
       return;
     }
+    // Frames the handset asked for again (it gives a frame up after 1 ms of
+    // real time at this scale): each costs a round trip more.
+    naks = static_cast<double>(ReportNumber(report, "naks"));
     wall = run.seconds * 1000;
     bound = pingPong * 1000;
   }
   state.counters["wall_ms"] = wall;
   state.counters["bound_ms"] = bound;
+  state.counters["handset_naks"] = naks;
 }
 
 BENCHMARK(WholeVersionUp)
