@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_prefix.h"
 #include "bench/figures.h"
@@ -93,6 +94,10 @@ double TransferSeconds(std::string* error) {
   return seconds;
 }
 
+// Paired runs of the references and the transfer; a run whose transfer
+// failed counts as failed and is left out of the medians.
+constexpr int kRuns = 7;
+
 void Transfer(benchmark::State& state) {
   const double blocks = Blocks(TheImage());
   bench::BenchPrefix prefix;
@@ -100,33 +105,36 @@ void Transfer(benchmark::State& state) {
     state.SkipWithError("no machine prefix or no image");
     return;
   }
-  double ours = 0, ref = 0, relayed = 0;
+  std::vector<double> ours, ref, relayed;
+  int failed = 0;
+  std::string error;
   for (auto _ : state) {
-    const double pingPong = bench::PingPongSeconds(static_cast<std::uint32_t>(blocks));
-    const double relay = bench::RelayedPingPongSeconds(static_cast<std::uint32_t>(blocks));
-    std::string error;
-    const double transfer = TransferSeconds(&error);
-    if (pingPong <= 0 || relay <= 0 || transfer <= 0) {
-      state.SkipWithError(transfer > 0 ? "no pty pair for the ping-pong" : error.c_str());
-      return;
+    for (int run = 0; run < kRuns; ++run) {
+      const double pingPong = bench::PingPongSeconds(static_cast<std::uint32_t>(blocks));
+      const double relay = bench::RelayedPingPongSeconds(static_cast<std::uint32_t>(blocks));
+      const double transfer = TransferSeconds(&error);
+      if (pingPong <= 0 || relay <= 0 || transfer <= 0) {
+        if (transfer > 0) error = "no pty pair for the ping-pong";
+        std::fprintf(stderr, "bench_transfer: run %d: %s\n", run + 1, error.c_str());
+        ++failed;
+        continue;
+      }
+      ours.push_back(blocks / transfer);
+      ref.push_back(blocks / pingPong);
+      relayed.push_back(blocks / relay);
     }
-    ours = blocks / transfer;
-    ref = blocks / pingPong;
-    relayed = blocks / relay;
   }
-  state.counters["ours_blocks_per_s"] = ours;
-  state.counters["ref_blocks_per_s"] = ref;
-  state.counters["ratio"] = ours / ref;
-  state.counters["relayed_blocks_per_s"] = relayed;
-  state.counters["relayed_ratio"] = relayed / ref;
+  if (ours.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  state.counters["ours_blocks_per_s"] = bench::Median(ours);
+  state.counters["ref_blocks_per_s"] = bench::Median(ref);
+  state.counters["relayed_blocks_per_s"] = bench::Median(relayed);
+  state.counters["failed_runs"] = failed;
 }
 
-BENCHMARK(Transfer)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(Transfer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
