@@ -62,6 +62,7 @@ std::uint32_t Blocks(const package::DownLoadImage& image) {
 // Seconds for one whole transfer of the image, or a negative value when it
 // did not arrive byte for byte.
 double TransferSeconds(std::string* error) {
+  error->clear();
   const package::DownLoadImage& image = TheImage();
   bench::LoaderOnPty loader(kDataPort);
   if (!loader.Start(error)) return -1;
@@ -79,16 +80,26 @@ double TransferSeconds(std::string* error) {
                                image.IsOtherKindNotShnf(), image.GetAddressBase());
   }
   const double seconds = watch.Seconds();
+  if (result == protocol::RESULT_OK && !loader.WaitForImages(1, 5000)) {
+    *error = "the loader did not take the end of the image within 5 s";
+  }
   link.Close();
   const sim::HandsetReport report = loader.Stop();
   if (result != protocol::RESULT_OK) {
     *error = "the transfer failed with " + std::to_string(result);
     return -1;
   }
+  if (!error->empty()) return -1;
   if (report.images.size() != 1 || !report.images[0].complete ||
       report.images[0].bytes.size() != image.GetLength() ||
       std::memcmp(report.images[0].bytes.data(), image.GetData(), image.GetLength()) != 0) {
-    *error = "the image did not arrive byte for byte";
+    const std::size_t got = report.images.empty() ? 0 : report.images[0].bytes.size();
+    *error = "the image did not arrive byte for byte: " + std::to_string(report.images.size()) +
+             " images, " + std::to_string(got) + " of " + std::to_string(image.GetLength()) +
+             " bytes, " + std::to_string(report.blocks) + " blocks, " +
+             std::to_string(report.duplicates) + " repeats, " + std::to_string(report.naks) +
+             " NAKs, " + std::to_string(report.badFrames) + " bad frames";
+    for (const std::string& phase : report.phases) *error += "; " + phase;
     return -1;
   }
   return seconds;
