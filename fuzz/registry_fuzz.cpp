@@ -3,15 +3,15 @@
 //
 // Properties: what the reader makes of a text it makes again of its own
 // written form (Format, then Parse); the file reader agrees with the parser;
-// and one pass of DiscoverPort finds exactly the port that the
-// values Port000 to Port063 of its two keys name, by the rules of the search:
+// and one pass of DiscoverPort finds exactly the port that the values
+// Port000 to Port063 of its two keys name, by the rules of the search:
 // the full key first, the lowest value that holds "COM" decides, a number 0
 // in the full key hands over to the short key, a value that does not fit the
 // 260-byte buffer with its NUL is no text.
 //
 // The clock of this target makes every registry read cost ten seconds, so
-// that a search ends after its first pass, and a fuzz input costs 128 reads
-// instead of the 10,000 passes' worth of a real ten seconds.
+// that a search ends after its first pass: a fuzz input costs 128 reads of
+// the file, not the 10,000 that ten seconds of 1 ms reads would.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -15,8 +15,8 @@ constexpr auto kFrameInterval = std::chrono::milliseconds(20);
 
 }  // namespace
 
-Presenter::Presenter(Display& display, std::function<void()> closeNow)
-    : display_(display), closeNow_(std::move(closeNow)) {
+Presenter::Presenter(Display& display, std::function<void()> closeNow, std::function<void()> wake)
+    : display_(display), closeNow_(std::move(closeNow)), wakeUp_(std::move(wake)) {
   thread_ = std::thread([this] { DrawLoop(); });
 }
 
@@ -32,6 +32,15 @@ void Presenter::Stop() {
   wake_.notify_all();
   framed_.notify_all();
   if (thread_.joinable()) thread_.join();
+}
+
+bool Presenter::ReadyForFrame() {
+  if (hungry_) return true;
+  pending_ = true;
+  // The drawing thread sets `hungry_` before it looks at `pending_`, and this
+  // thread sets `pending_` before it looks at `hungry_` again: one of the two
+  // sees the other, so a waiting snapshot is never forgotten.
+  return hungry_.load();
 }
 
 void Presenter::Publish(std::shared_ptr<const SheetSnapshot> snapshot) {
@@ -217,22 +226,20 @@ void Presenter::DrawLoop() {
     if (resize) display_.Resize();
     CellGrid grid(std::max(display_.Columns(), 1), std::max(display_.Rows(), 1));
     lock.lock();
-    if (latest_ == nullptr) {
-      hungry_ = true;
-      continue;
+    if (latest_ != nullptr) {
+      Compose(grid);
+      lastFrame_ = grid;
+      lock.unlock();
+      display_.Show(grid);
+      framed_.notify_all();
+      lock.lock();
+      // A real-time pause of the drawing thread alone, bounded, woken by Stop.
+      wake_.wait_for(lock, kFrameInterval, [this] { return stop_; });
     }
-    Compose(grid);
-    lastFrame_ = grid;
-    lock.unlock();
-    display_.Show(grid);
-    framed_.notify_all();
-    lock.lock();
-    // A real-time pause of the drawing thread alone, bounded, woken by Stop.
-    wake_.wait_for(lock, kFrameInterval, [this] { return stop_; });
     hungry_ = true;
     if (pending_) {
       lock.unlock();
-      TheClock().Notify();  // the user-interface thread has a newer state to give
+      if (wakeUp_) wakeUp_();  // the user-interface thread has a newer state to give
       lock.lock();
     }
   }

@@ -32,8 +32,9 @@ namespace norvane::platform::term {
 class Presenter {
  public:
   // `closeNow` ends the wizard without asking (the router's CloseNow); any
-  // thread. `display` must outlive the presenter.
-  Presenter(Display& display, std::function<void()> closeNow);
+  // thread. `wake` has the user-interface thread give its waiting snapshot
+  // (HasPending), from the drawing thread. `display` must outlive the presenter.
+  Presenter(Display& display, std::function<void()> closeNow, std::function<void()> wake);
   ~Presenter();
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
@@ -42,11 +43,10 @@ class Presenter {
   void Stop();
 
   // ---- the user-interface thread ----
-  // Whether the drawing thread is ready for a new snapshot. When it is not,
-  // the caller notes that it has one (MarkPending) and the drawing thread
-  // wakes the user-interface thread's idle wait when it becomes ready.
-  bool WantsFrame() const { return hungry_.load(); }
-  void MarkPending() { pending_ = true; }
+  // Whether to publish a new snapshot now. When the drawing thread is not
+  // ready for one, the presenter remembers that one waits (HasPending) and
+  // the drawing thread calls `wake` once it is ready.
+  bool ReadyForFrame();
   bool HasPending() const { return pending_.load(); }
   void Publish(std::shared_ptr<const SheetSnapshot> snapshot);
   void OpenBox(MessageBoxView view, MessageBoxInput input);
@@ -90,6 +90,7 @@ class Presenter {
 
   Display& display_;
   std::function<void()> closeNow_;
+  std::function<void()> wakeUp_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

@@ -97,16 +97,17 @@ bool SleepInhibitor::Acquire() {
 }
 
 void SleepInhibitor::Release() {
-  if (holdFd_ >= 0) {
-    close(holdFd_);  // the holder reads end of file and ends, and with it the lock
-    holdFd_ = -1;
-  }
   if (child_ > 0) {
     // The holder runs until its pipe closes, so a child that has already
     // ended never held the lock: systemd-inhibit refused (no bus, no right).
+    // Look before closing the pipe: afterwards the holder ends at once.
     int status = 0;
     pid_t ended = 0;
     while ((ended = waitpid(child_, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (holdFd_ >= 0) {
+      close(holdFd_);  // the holder reads end of file and ends, and with it the lock
+      holdFd_ = -1;
     }
     if (ended == child_) {
       note_ = "systemd-inhibit ended by itself (status " +
@@ -121,6 +122,10 @@ void SleepInhibitor::Release() {
       note_ = "sleep, shutdown and idle were inhibited while the version-up ran";
     }
     child_ = -1;
+  }
+  if (holdFd_ >= 0) {
+    close(holdFd_);
+    holdFd_ = -1;
   }
 }
 

@@ -37,7 +37,10 @@ const BoxButton& ButtonOf(int id) {
 
 TerminalFrontEnd::TerminalFrontEnd(Display& display, TerminalControl& terminal,
                                    SleepInhibitor* inhibitor)
-    : terminal_(terminal), inhibitor_(inhibitor), presenter_(display, [this] { RequestClose(); }) {}
+    : terminal_(terminal),
+      inhibitor_(inhibitor),
+      presenter_(
+          display, [this] { RequestClose(); }, [this] { Poke(); }) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() {
   presenter_.Stop();
@@ -46,7 +49,24 @@ TerminalFrontEnd::~TerminalFrontEnd() {
 
 void TerminalFrontEnd::RequestClose() {
   closeRequested_ = true;
-  TheClock().Notify();  // the idle wait of the sheet's loop, or of a message box
+  Poke();
+}
+
+void TerminalFrontEnd::Poke() {
+  if (HWND sheet = pokeSheet_.load()) {
+    InvalidateWindow(sheet);  // wakes the idle wait too
+  } else {
+    TheClock().Notify();
+  }
+}
+
+bool TerminalFrontEnd::CloseIfAsked(HWND sheet) {
+  if (!closeRequested_ || locked_ || boxes_ > 0) return false;
+  auto* s = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(sheet));
+  if (s == nullptr) return false;
+  closeRequested_ = false;
+  s->EndDialog(IDCANCEL);
+  return true;
 }
 
 void TerminalFrontEnd::CheckLock() {
@@ -75,15 +95,13 @@ void TerminalFrontEnd::CheckLock() {
 void TerminalFrontEnd::Refresh() {
   if (sheet_ == nullptr) return;
   CheckLock();
-  if (!presenter_.WantsFrame()) {
-    presenter_.MarkPending();
-    return;
-  }
+  if (!presenter_.ReadyForFrame()) return;
   presenter_.Publish(std::make_shared<const SheetSnapshot>(reader_.Read(sheet_)));
 }
 
 void TerminalFrontEnd::SheetOpened(HWND sheet) {
   sheet_ = sheet;
+  pokeSheet_ = sheet;
   // The sheet has read the keys held at start (its window initialisation):
   // from now on what is typed is input.
   terminal_.EndStartup();
@@ -93,6 +111,7 @@ void TerminalFrontEnd::SheetOpened(HWND sheet) {
 void TerminalFrontEnd::SheetClosed(HWND sheet) {
   if (sheet != sheet_) return;
   sheet_ = nullptr;
+  pokeSheet_ = nullptr;
   if (locked_) {
     locked_ = false;
     if (inhibitor_ != nullptr) inhibitor_->Release();
@@ -106,6 +125,7 @@ void TerminalFrontEnd::PageChanged(HWND sheet, int) {
 
 void TerminalFrontEnd::WindowPainted(HWND) {
   Refresh();
+  if (sheet_ != nullptr) CloseIfAsked(sheet_);
 }
 
 bool TerminalFrontEnd::OnIdle(HWND sheet) {
@@ -115,14 +135,7 @@ bool TerminalFrontEnd::OnIdle(HWND sheet) {
   } else {
     CheckLock();
   }
-  if (closeRequested_ && !locked_) {
-    closeRequested_ = false;
-    if (auto* s = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(sheet))) {
-      s->EndDialog(IDCANCEL);
-      return true;
-    }
-  }
-  return false;
+  return CloseIfAsked(sheet);
 }
 
 int TerminalFrontEnd::AskMessageBox(const MessageBoxRequest& box) {
@@ -146,12 +159,14 @@ int TerminalFrontEnd::AskMessageBox(const MessageBoxRequest& box) {
   // least: Cancel, else the last button (No).
   const int fallback = input.cancelIndex >= 0 ? input.cancelIndex : input.buttons - 1;
   presenter_.OpenBox(std::move(view), std::move(input));
+  ++boxes_;
   Refresh();
 
   // The box's own loop: the thread's messages go on (timers, painting) while
   // the user decides.
   int chosen = -1;
   while (chosen < 0) {
+    if (presenter_.HasPending()) Refresh();
     if (const std::optional<int> answer = presenter_.TakeAnswer()) {
       chosen = *answer;
       break;
@@ -171,10 +186,10 @@ int TerminalFrontEnd::AskMessageBox(const MessageBoxRequest& box) {
       DispatchMessage(&msg);
       continue;
     }
-    if (presenter_.HasPending()) Refresh();
     WaitForWork(kForever);
   }
   presenter_.CloseBox();
+  --boxes_;
   Refresh();
   return ids[static_cast<std::size_t>(std::clamp(chosen, 0, static_cast<int>(ids.size()) - 1))];
 }

@@ -11,6 +11,12 @@
 // is set, the terminal session holds every request to stop the program, and
 // the sleep inhibitor keeps the machine from sleeping or shutting down. When
 // the lock lifts, a held request is acted on, on the page then shown.
+//
+// The other threads reach the user-interface thread by having the sheet
+// repainted, as a terminal's expose would: a paint is taken before any timer,
+// so it arrives even while a timer keeps the queue busy (the animation of the
+// version-up page plays on, hidden, until the sheet closes), when the sheet's
+// loop never gets to be idle.
 #pragma once
 
 #include <atomic>
@@ -57,14 +63,21 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
  private:
   void Refresh();
   void CheckLock();
+  // Ends the sheet if a close was asked for and the lock does not hold.
+  bool CloseIfAsked(HWND sheet);
+  // Any thread: the close request, and the way to reach the user-interface
+  // thread that works however busy its queue is.
   void RequestClose();
+  void Poke();
 
   TerminalControl& terminal_;
   SleepInhibitor* inhibitor_;
   Presenter presenter_;
   WindowTreeReader reader_;
   HWND sheet_ = nullptr;
+  std::atomic<HWND> pokeSheet_{nullptr};
   bool locked_ = false;
+  int boxes_ = 0;  // message boxes open (their loop answers a close request)
   std::atomic<bool> closeRequested_{false};
   std::vector<std::string> notes_;
 };

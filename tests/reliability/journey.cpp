@@ -1,82 +1,76 @@
 #include "tests/reliability/journey.h"
 
-#include <memory>
-
-#include "app/messages.h"
-#include "package/download_file.h"
-#include "package/version_info.h"
-#include "platform/clock/clock.h"
-#include "platform/win/win.h"
-#include "protocol/ver_up_controller.h"
+#include "app/norvane_app.h"
+#include "app/pages/ver_check_proceed_page.h"
+#include "app/ver_up_sheet.h"
+#include "link/trace_log_switch.h"
+#include "platform/ui/app.h"
+#include "platform/ui/headless_front_end.h"
+#include "res/resource_ids.h"
 
 namespace norvane::reliability {
 namespace {
 
-using protocol::ResultCode;
+using namespace platform;
 
-constexpr std::uint32_t kPagePauseMs = 2400;  // before RebootLoader and before Finalize
-
-struct Images {
-  std::unique_ptr<package::DownLoadImage> first;
-  std::unique_ptr<package::DownLoadImage> second;
-};
-
-ResultCode VersionCheck(platform::HWND page, Images* images) {
-  auto& controller = protocol::VerUpController::Instance();
-  platform::SendMessage(page, app::WMU_CHECK_PROGRESS, 1, 0);
-  if (controller.SendResetHeader(page) != protocol::RESULT_OK) return protocol::RESULT_REMOTE_LOCK;
-  platform::Sleep(kPagePauseMs);
-  if (controller.RebootLoader(page) != protocol::RESULT_OK) return protocol::RESULT_REMOTE_LOCK;
-  std::string handsetText;
-  const ResultCode read = controller.ReadVersion(page, handsetText);
-  if (read != protocol::RESULT_OK) return read;
-
-  package::DownLoadFile file(page, package::PACKAGE_RESOURCE_ID);
-  platform::SendMessage(page, app::WMU_CHECK_PROGRESS, 100, 0);
-  if (!file.IsValid()) return protocol::RESULT_PACKAGE_INVALID;
-  const package::VersionInfo current(handsetText);
-  const package::VersionInfo fresh(file.GetVersionText());
-  images->first = file.CreateFirstImage();
-  images->second = file.CreateSecondImage();
-  if (current.GetModel() != package::MODEL_MARK) return protocol::RESULT_WRONG_MODEL;
-  if (current.Compare(fresh) > 0) return protocol::RESULT_NO_UPDATE_NEEDED;
-  return protocol::RESULT_OK;
-}
-
-ResultCode VersionUp(platform::HWND page, const Images& images) {
-  auto& controller = protocol::VerUpController::Instance();
-  platform::SendMessage(page, app::WMU_PROGRESS, 0, 0);
-  ResultCode result = protocol::RESULT_IMAGE_MISSING;
-  if (images.first) {
-    result = controller.Download(page, *images.first, true);
-    if (result == protocol::RESULT_OK) {
-      result = images.second ? controller.Download(page, *images.second, false)
-                             : protocol::RESULT_IMAGE_MISSING;
-    }
-    if (result == protocol::RESULT_OK) {
-      platform::Sleep(kPagePauseMs);
-      result = controller.Finalize(page);
-    }
-  }
-  platform::SendMessage(page, app::WMU_PROGRESS, 0, 0);
-  controller.ReleaseLink();
-  return result;
+bool OnClosingPage(HeadlessFrontEnd& u) {
+  return u.ActivePage() >= app::PAGE_FINISH_SUCCESS && u.ButtonEnabled(ID_WIZFINISH);
 }
 
 }  // namespace
 
-JourneyEnd RunJourney(platform::HWND page) {
+JourneyEnd RunJourney() {
   JourneyEnd end;
-  Images images;
-  end.code = VersionCheck(page, &images);
-  if (end.code == protocol::RESULT_NO_UPDATE_NEEDED) {
-    end.page = Page::kNoUpdate;
-    return end;
+  // Process-wide switches, as at the start of a program.
+  app::versionCheckPending = true;
+  link::traceLogEnabled = false;
+
+  HeadlessFrontEnd ui;
+  // The whole version-up happens inside one step's wait; faults make it long.
+  ui.SetStepTimeout(4 * 60 * 60 * 1000);
+  ui.HoldKeys({VK_CONTROL, VK_SHIFT, VK_F5});
+  ui.OnPage(app::PAGE_START, [](HeadlessFrontEnd& u) { u.PressNext(); })
+      .OnPage(app::PAGE_USE_CONSENT, [](HeadlessFrontEnd& u) { u.Click(res::IDC_AGREE); })
+      .Step(
+          "Next after agreeing", [](HeadlessFrontEnd& u) { return u.ButtonEnabled(ID_WIZNEXT); },
+          [](HeadlessFrontEnd& u) { u.PressNext(); })
+      .OnPage(app::PAGE_CONFIRM_VERUP,
+              [](HeadlessFrontEnd& u) {
+                u.ReleaseKeys();
+                u.PressNext();
+              })
+      .Step(
+          "the check's outcome",
+          [](HeadlessFrontEnd& u) {
+            return (u.ActivePage() == app::PAGE_CONFIRM_DOWNLOAD && u.ButtonEnabled(ID_WIZNEXT)) ||
+                   OnClosingPage(u);
+          },
+          [](HeadlessFrontEnd& u) {
+            if (u.ActivePage() == app::PAGE_CONFIRM_DOWNLOAD) u.PressNext();
+          })
+      .Step("a closing page", OnClosingPage, [&end](HeadlessFrontEnd& u) {
+        const int page = u.ActivePage();
+        end.page = page == app::PAGE_FINISH_SUCCESS        ? Page::kSuccess
+                   : page == app::PAGE_FINISH_NO_NECESSITY ? Page::kNoUpdate
+                                                           : Page::kFailure;
+        if (end.page == Page::kFailure) {
+          end.reason = u.Text(res::IDC_FAILURE_REASON);
+          end.advice = u.Text(res::IDC_FAILURE_ADVICE);
+        }
+        if (auto* sheet = dynamic_cast<app::CVerUpSheet*>(u.SheetObject())) {
+          end.code = sheet->GetResultCode();
+        }
+        if (end.page == Page::kSuccess) u.AnswerMessageBoxes({IDOK});  // the notice
+        u.PressFinish();
+      });
+  {
+    app::CNorvaneApp program;
+    AfxWinMain();
   }
-  if (end.code != protocol::RESULT_OK) return end;
-  end.versionUpStarted = true;
-  end.code = VersionUp(page, images);
-  end.page = end.code == protocol::RESULT_OK ? Page::kSuccess : Page::kFailure;
+  for (const int page : ui.PagesSeen()) {
+    end.versionUpStarted = end.versionUpStarted || page == app::PAGE_DOWNLOAD_PROCEED;
+  }
+  end.failures = ui.Failures();
   return end;
 }
 
@@ -88,6 +82,8 @@ const char* PageName(Page page) {
       return "no-update page";
     case Page::kSuccess:
       return "success page";
+    case Page::kNone:
+      return "no closing page";
   }
   return "?";
 }

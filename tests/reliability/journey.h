@@ -1,28 +1,32 @@
-// The whole version check and version-up as the wizard's pages run them over
-// the controller: the check's three procedures (a failed reset or reboot
-// reported as remote lock), the package check, the version comparison, then
-// both downloads, the pause, the finalisation and the release of the link.
-// The result is what the sheet stores and the page it moves to.
+// The whole version check and version-up as the user makes them: the
+// program's application object run to its end through the headless
+// front-end, the user going straight through the wizard (agreeing, pressing
+// Next) and holding Ctrl+Shift+F5 as it starts, so that the trace log is on.
+// The result is the closing page, the sheet's result code and what the
+// failure page says.
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "platform/win/types.h"
 #include "protocol/result_code.h"
 
 namespace norvane::reliability {
 
-enum class Page { kFailure, kNoUpdate, kSuccess };
+enum class Page { kFailure, kNoUpdate, kSuccess, kNone };
 
 struct JourneyEnd {
-  Page page = Page::kFailure;
-  protocol::ResultCode code = protocol::RESULT_OK;
+  Page page = Page::kNone;
+  protocol::ResultCode code = protocol::RESULT_OK;  // the sheet's, as it closed
   bool versionUpStarted = false;
+  std::string reason;                 // the failure page's reason line
+  std::string advice;                 // and its advice line
+  std::vector<std::string> failures;  // of the script: steps that never came
 };
 
-// Runs on the calling thread with the window standing in for the pages; the
-// program's resources and the clock are the caller's.
-JourneyEnd RunJourney(platform::HWND page);
+// Runs on the calling thread; the clock, the resources and the handset are
+// the caller's.
+JourneyEnd RunJourney();
 
 const char* PageName(Page page);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace norvane::reliability {
 namespace {
@@ -34,7 +35,17 @@ ProcessResources ProcessResources::Now() {
                             (n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "?"));
   }
   std::sort(r.descriptors.begin(), r.descriptors.end());
-  r.threads = static_cast<int>(Entries("/proc/self/task").size());
+  for (const std::string& task : Entries("/proc/self/task")) {
+    std::string name;
+    if (std::FILE* f = std::fopen(("/proc/self/task/" + task + "/comm").c_str(), "r")) {
+      char text[64] = {};
+      if (std::fgets(text, sizeof text, f) != nullptr) name = text;
+      std::fclose(f);
+    }
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    r.threads.push_back(task + " " + name);
+  }
+  std::sort(r.threads.begin(), r.threads.end());
   return r;
 }
 
@@ -46,8 +57,10 @@ std::vector<std::string> ProcessResources::Leaks(const ProcessResources& before,
       leaks.push_back("file descriptor left open: " + d);
     }
   }
-  if (after.threads > before.threads) {
-    leaks.push_back(std::to_string(after.threads - before.threads) + " thread(s) left running");
+  for (const std::string& t : after.threads) {
+    if (!std::binary_search(before.threads.begin(), before.threads.end(), t)) {
+      leaks.push_back("thread left running: " + t);
+    }
   }
   return leaks;
 }

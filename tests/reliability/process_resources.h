@@ -9,7 +9,7 @@ namespace norvane::reliability {
 
 struct ProcessResources {
   std::vector<std::string> descriptors;  // "fd -> target"
-  int threads = 0;
+  std::vector<std::string> threads;      // "tid name"
 
   static ProcessResources Now();
   // What `after` holds beyond `before`, in words; empty when nothing.

@@ -9,6 +9,7 @@
 //                                         any range, one line per seed
 //   tests/reliability/run_seeds COUNT     a range in parallel, with a summary
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -18,6 +19,8 @@
 #include <string>
 #include <thread>
 
+#include "tests/reliability/private_modes.h"
+#include "tests/reliability/scratch_prefix.h"
 #include "tests/reliability/seeded_run.h"
 
 namespace {
@@ -108,6 +111,33 @@ TEST_P(SeededFaultRuns, KeepEveryInvariant) {
 
 INSTANTIATE_TEST_SUITE_P(Shards, SeededFaultRuns, ::testing::Range(0, kShards));
 
+// A clean run and a failing one under umask 0: nothing may rely on the
+// user's umask to keep the prefix, the registry and the trace log private.
+TEST(SeededFaultRun, KeepsThePrefixPrivateUnderAnOpenUmask) {
+  // Its thread comes first: ThreadSanitizer starts a thread of its own with
+  // a program's first, which must not count as a run's leftover.
+  HangGuard guard;
+  const mode_t previous = umask(0);
+  for (const std::uint64_t seed : {0, 1}) {
+    guard.Running(seed);
+    Check(RunSeed(seed));
+  }
+  umask(previous);
+}
+
+TEST(SeededFaultRun, TheModeCheckSeesAFileOthersMayRead) {
+  const norvane::reliability::ScratchPrefix prefix;
+  ASSERT_EQ(mkdir(prefix.path().c_str(), 0700), 0);
+  const std::string file = prefix.path() + "/system.reg";
+  std::FILE* f = std::fopen(file.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  chmod(file.c_str(), 0644);
+  EXPECT_EQ(norvane::reliability::CheckPrivateModes(prefix.path()).size(), 1u);
+  chmod(file.c_str(), 0600);
+  EXPECT_TRUE(norvane::reliability::CheckPrivateModes(prefix.path()).empty());
+}
+
 TEST(SeededFaultRun, Replay) {
   const char* seed = std::getenv("NORVANE_SEED");
   if (seed == nullptr) GTEST_SKIP() << "NORVANE_SEED names the seed to replay";
@@ -117,7 +147,8 @@ TEST(SeededFaultRun, Replay) {
   Check(outcome);
 }
 
-// One line per seed: "run N <page> <code> <handset outcome> <ok|VIOLATION>".
+// One line per seed: "run N <virtual seconds> <page> <code> <handset outcome>
+// <ok|VIOLATION>".
 TEST(SeededFaultRun, Range) {
   const char* range = std::getenv("NORVANE_SEEDS");
   if (range == nullptr) GTEST_SKIP() << "NORVANE_SEEDS=FIRST:COUNT names the seeds";
@@ -129,7 +160,8 @@ TEST(SeededFaultRun, Range) {
     guard.Running(seed);
     const RunOutcome outcome = RunSeed(seed);
     const char* name = norvane::protocol::ResultCodeName(outcome.end.code);
-    std::printf("run %llu %s %s %s %s\n", static_cast<unsigned long long>(seed),
+    std::printf("run %llu %llu %s %s %s %s\n", static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(outcome.virtualMs / 1000),
                 norvane::reliability::PageName(outcome.end.page), name != nullptr ? name : "?",
                 norvane::sim::OutcomeName(outcome.handset), outcome.ok() ? "ok" : "VIOLATION");
     std::fflush(stdout);

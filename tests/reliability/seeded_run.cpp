@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "link/comm_log.h"
 #include "link/trace_log_switch.h"
@@ -9,13 +10,13 @@
 #include "package/download_file.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/res/resource.h"
-#include "platform/win/win.h"
 #include "protocol/failure_reason.h"
 #include "protocol/ver_up_controller.h"
 #include "res/program_resources.h"
 #include "sim/flash.h"
 #include "sim/in_process_handset.h"
 #include "tests/reliability/faulty_line.h"
+#include "tests/reliability/private_modes.h"
 #include "tests/reliability/process_resources.h"
 #include "tests/reliability/scratch_prefix.h"
 #include "tests/reliability/trace_log_check.h"
@@ -27,17 +28,6 @@ namespace {
 using protocol::ResultCode;
 
 constexpr std::uint64_t kStart = 1000000;
-
-class PageWindow : public platform::WindowProcedure {
- public:
-  PageWindow() : hwnd(platform::CreateWindowHandle(this)) {}
-  ~PageWindow() override { platform::DestroyWindow(hwnd); }
-  platform::LRESULT HandleMessage(platform::HWND, platform::UINT, platform::WPARAM,
-                                  platform::LPARAM) override {
-    return 0;
-  }
-  platform::HWND hwnd;
-};
 
 // Past the bound, the line goes dead: whatever the system is doing then, it
 // comes to an end by its time-outs, and the run is reported as too long.
@@ -174,22 +164,25 @@ RunOutcome RunSeed(std::uint64_t seed) {
   // Made before the baseline: both are kept for the process.
   const Package& package = out.schedule.fullPackage ? BuiltIn() : Short();
   ShortPackageFirmware();
-  const platform::ResourceEntry shortEntry{0,
-                                           "BIN",
-                                           package::PACKAGE_RESOURCE_ID,
-                                           nullptr,
-                                           Short().resource.data(),
-                                           Short().resource.size()};
-  const platform::ResourceModule shortModule{&shortEntry, 1};
+  // The program's resources, with the short package in place of the
+  // built-in one where the schedule says so.
+  const platform::ResourceModule& program = res::ProgramResources();
+  std::vector<platform::ResourceEntry> entries(program.entries, program.entries + program.count);
+  for (platform::ResourceEntry& e : entries) {
+    if (!out.schedule.fullPackage && e.typeName != nullptr &&
+        std::string_view(e.typeName) == "BIN" && e.nameId == package::PACKAGE_RESOURCE_ID) {
+      e.data = Short().resource.data();
+      e.size = Short().resource.size();
+    }
+  }
+  const platform::ResourceModule module{entries.data(), entries.size()};
   const ProcessResources before = ProcessResources::Now();
   {
     ScratchPrefix prefix;
     auto clock = std::make_shared<platform::VirtualClock>(kStart);
     platform::ScopedClock installedClock(clock);
-    platform::ScopedResourceModule resources(out.schedule.fullPackage ? &res::ProgramResources()
-                                                                      : &shortModule);
+    platform::ScopedResourceModule resources(&module);
     link::TheCommLog().Reset();
-    link::traceLogEnabled.store(true);
 
     sim::HandsetOptions options = out.schedule.HandsetOptions();
     if (!out.schedule.fullPackage) {
@@ -203,8 +196,7 @@ RunOutcome RunSeed(std::uint64_t seed) {
     sim::Sums sums{};
     {
       sim::InProcessHandset handset(options, *clock, line, prefix.path());
-      PageWindow page;
-      out.end = RunJourney(page.hwnd);
+      out.end = RunJourney();
       out.virtualMs = clock->Now() - kStart;
       // A reset header that found no port to open leaves the unopened link
       // with the controller, to the end of the program.
@@ -236,15 +228,30 @@ RunOutcome RunSeed(std::uint64_t seed) {
     }
     if (out.end.page == Page::kSuccess) CheckSuccess(package, report, sums, &v);
     if (out.end.page == Page::kFailure) {
+      const auto reason = protocol::FailureReasonTexts(out.end.code).reason;
       if (!FailurePageCode(out.end.code)) {
         v.push_back("the failure page got " + Hex(out.end.code) +
                     ", a code that no reason of its own explains");
-      } else if (!protocol::FailureReasonTexts(out.end.code).reason) {
-        v.push_back("the failure page shows no reason for " + Hex(out.end.code));
+      } else if (!reason || out.end.reason != *reason) {
+        v.push_back("the failure page does not give the reason of " + Hex(out.end.code));
       }
     }
-    if (out.end.page == Page::kNoUpdate)
+    if (out.end.page == Page::kSuccess && out.end.code != protocol::RESULT_OK) {
+      v.push_back("the success page with the result " + Hex(out.end.code));
+    }
+    if (out.end.page == Page::kNone) v.push_back("the wizard reached no closing page");
+    for (const std::string& f : out.end.failures) v.push_back("the user's script: " + f);
+    // Noise on the line may turn the handset's version answer into a newer
+    // one (a digit more); nothing else may.
+    bool versionNoise = false;
+    for (const Fault& f : out.schedule.faults) {
+      versionNoise =
+          versionNoise || (f.kind == FaultKind::kLineNoise && f.port == sim::PortKind::kData &&
+                           f.direction == Direction::kToHost);
+    }
+    if (out.end.page == Page::kNoUpdate && !versionNoise) {
       v.push_back("the handset's older version was taken for newer");
+    }
     const std::uint32_t blocks[2] = {
         static_cast<std::uint32_t>(1 + (package.first->size() - 128) / 1024),
         static_cast<std::uint32_t>(1 + (package.second->size() - 128) / 1024)};
@@ -252,7 +259,12 @@ RunOutcome RunSeed(std::uint64_t seed) {
       v.push_back("faults that a sound system rides out ended the run with " + Hex(out.end.code));
     }
     for (const std::string& s : line.Violations()) v.push_back(s);
-    for (const std::string& s : CheckTraceLog(prefix.TraceLog())) v.push_back(s);
+    for (const std::string& s : CheckPrivateModes(prefix.path())) v.push_back(s);
+    int modemLinks = 0;
+    for (const std::string& s : CheckTraceLog(prefix.TraceLog(), &modemLinks)) v.push_back(s);
+    if (!report.commands.empty() && modemLinks == 0) {
+      v.push_back("the handset took commands, but the trace log shows no link with them");
+    }
   }
   for (const std::string& s : ProcessResources::Leaks(before, ProcessResources::Now())) {
     out.violations.push_back(s);

@@ -4,9 +4,10 @@
 //  - it ends within a bound of virtual time;
 //  - it reports success only if both images arrived byte for byte and the
 //    handset's sums matched the package's;
-//  - a failure reaches the failure page with a reason of its own code;
+//  - a failure reaches the failure page, which gives the reason of its code;
 //  - every block repeated after a NAK was identical to its first send;
 //  - the trace log holds no code;
+//  - the machine prefix and everything in it are the user's alone;
 //  - no file descriptor or thread is left.
 #pragma once
 

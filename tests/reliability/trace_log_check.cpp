@@ -31,10 +31,12 @@ std::string ReadAll(const std::string& path) {
   return text;
 }
 
-void CheckSession(const std::vector<Line>& session, std::vector<std::string>* out) {
+void CheckSession(const std::vector<Line>& session, std::vector<std::string>* out,
+                  int* modemLinks) {
   bool modem = false;
   for (const Line& l : session) modem = modem || (l.send && l.bytes.starts_with("AT"));
   if (!modem) return;
+  ++*modemLinks;
   const std::string_view access(settings::kAccessCode, settings::kAccessCodeLength);
   const std::string_view shipment(settings::kShipmentCode, settings::kShipmentCodeLength);
   for (const bool send : {true, false}) {
@@ -70,7 +72,10 @@ void CheckSession(const std::vector<Line>& session, std::vector<std::string>* ou
 
 }  // namespace
 
-std::vector<std::string> CheckTraceLog(const std::string& path) {
+std::vector<std::string> CheckTraceLog(const std::string& path, int* modemLinks) {
+  int links = 0;
+  if (modemLinks == nullptr) modemLinks = &links;
+  *modemLinks = 0;
   const std::string text = ReadAll(path);
   std::vector<std::string> violations;
   std::vector<Line> session;
@@ -84,7 +89,7 @@ std::vector<std::string> CheckTraceLog(const std::string& path) {
     const std::string header = text.substr(at, end - at);
     at = end + 2;
     if (header == "----- OPEN -----") {
-      CheckSession(session, &violations);
+      CheckSession(session, &violations, modemLinks);
       session.clear();
       continue;
     }
@@ -106,7 +111,7 @@ std::vector<std::string> CheckTraceLog(const std::string& path) {
     at = lineEnd + 3;
     session.push_back(std::move(line));
   }
-  CheckSession(session, &violations);
+  CheckSession(session, &violations, modemLinks);
   return violations;
 }
 

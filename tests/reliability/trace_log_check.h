@@ -12,6 +12,7 @@ namespace norvane::reliability {
 // Violations found in the log file at `path` (none when it is clean or
 // missing). A code must not show, nor more than its first character where a
 // chunk ends, in the shown bytes of either direction of a link.
-std::vector<std::string> CheckTraceLog(const std::string& path);
+// `modemLinks` (if given) counts the links that were searched.
+std::vector<std::string> CheckTraceLog(const std::string& path, int* modemLinks = nullptr);
 
 }  // namespace norvane::reliability

@@ -320,6 +320,37 @@ TEST_F(FrontEndTest, AHangUpWhileABoxIsOpenAnswersItAndEnds) {
   EXPECT_THAT(sheet_.log, ElementsAre("cancel: no"));
 }
 
+// A timer that is always due leaves the sheet's loop never idle (the hidden
+// version-up page's animation does so on the closing pages of a sped-up run):
+// what changes is drawn all the same, and a stop request still ends it.
+TEST_F(FrontEndTest, ABusyQueueStillShowsChangesAndStops) {
+  sheet_.consent.busyTimer = true;
+  sheet_.SetActivePage(testing::kConsent);
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool ended = false;
+  std::thread user([&] {
+    if (!See(U8(u8"( ) 同意する"))) return;
+    Type(Key(VK_UP));
+    if (!See(U8(u8"(*) 同意する"))) return;
+    if (!SeeThat([](const CellGrid& g) { return !NextDimmed(g); }, "Next enabled")) return;
+    terminal_.Request(StopRequest::kTerminate);
+    std::unique_lock lock(mutex);
+    if (!changed.wait_for(lock, kBound, [&] { return ended; })) {
+      ADD_FAILURE() << "the wizard did not end";
+      BailOut();
+    }
+  });
+  const INT_PTR result = sheet_.DoModal();
+  {
+    std::lock_guard lock(mutex);
+    ended = true;
+  }
+  changed.notify_all();
+  user.join();
+  EXPECT_EQ(result, IDCANCEL);
+}
+
 TEST_F(FrontEndTest, AResizeDrawsTheWizardAtTheNewSize) {
   const INT_PTR result = Run([&] {
     if (!See(U8(u8"テストウィザードへようこそ。"))) return;

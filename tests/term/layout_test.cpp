@@ -7,27 +7,16 @@
 #include "platform/term/layout.h"
 #include "platform/term/painter.h"
 #include "tests/term/dialog_pages.h"
+#include "tests/term/screen_checks.h"
 
 namespace norvane::platform::term {
 namespace {
 
 using testing::AllPages;
+using testing::ExpectWholeOnScreen;
+using testing::Inside;
+using testing::ScreenText;
 using testing::U8;
-
-bool Inside(const CellRect& inner, const CellRect& outer) {
-  return inner.column >= outer.column && inner.row >= outer.row && inner.Right() <= outer.Right() &&
-         inner.Bottom() <= outer.Bottom();
-}
-
-bool Overlap(const CellRect& a, const CellRect& b) {
-  return a.column < b.Right() && b.column < a.Right() && a.row < b.Bottom() && b.row < a.Bottom();
-}
-
-std::string ScreenText(const CellGrid& grid) {
-  std::string text;
-  for (int r = 0; r < grid.Rows(); ++r) text += grid.RowText(r) + "\n";
-  return text;
-}
 
 TEST(Layout, NaturalScaleOnALargeTerminal) {
   const PageView page = AllPages()[4];  // the confirm page, 271 × 187
@@ -52,29 +41,8 @@ TEST_P(EveryPage, ControlsAndButtonsAreOnScreen) {
   int index = 0;
   for (const PageView& page : AllPages()) {
     SCOPED_TRACE("page " + std::to_string(index++));
-    const SheetLayout layout = LayoutSheet(page, columns, rows);
-    EXPECT_TRUE(layout.complete);
-    for (const ControlPlace& p : layout.controls) {
-      const ControlView& c = page.controls[p.index];
-      SCOPED_TRACE(c.text.substr(0, 30));
-      EXPECT_TRUE(Inside(p.rect, layout.page));
-      EXPECT_GE(p.rect.height, c.kind == ControlKind::kEdit ? 3 : 1);
-      if (c.kind == ControlKind::kStatic) {
-        EXPECT_GE(p.rect.height, static_cast<int>(p.lines.size()));
-        for (const std::string& line : p.lines) EXPECT_LE(DisplayWidth(line), p.rect.width);
-      }
-      for (const ControlPlace& q : layout.controls) {
-        if (&p != &q) {
-          EXPECT_FALSE(Overlap(p.rect, q.rect)) << page.controls[q.index].text;
-        }
-      }
-    }
-    ASSERT_EQ(layout.buttons.size(), page.buttons.size());
-    for (const ButtonPlace& b : layout.buttons) {
-      EXPECT_TRUE(Inside(b.rect, layout.screen));
-      EXPECT_GT(b.rect.row, layout.page.Bottom() - 1);
-    }
-    EXPECT_TRUE(Inside(layout.picture, layout.page) || layout.picture.width == 0);
+    ExpectWholeOnScreen(page, columns, rows);
+    EXPECT_EQ(LayoutSheet(page, columns, rows).buttons.size(), page.buttons.size());
   }
 }
 

@@ -7,6 +7,7 @@ namespace norvane::platform::term::testing {
 namespace {
 
 constexpr WORD kDialogType = 5;  // RT_DIALOG
+constexpr UINT_PTR kBusyTimer = 77;
 
 DialogTemplate Page(WORD id, SHORT cx, SHORT cy, std::vector<ControlTemplate> controls) {
   DialogTemplate d;
@@ -80,6 +81,7 @@ std::string AgreementText() {
 const MessageMap* WizardPage::GetThisMessageMap() {
   static constexpr MessageMapEntry kEntries[] = {
       OnMessage<&WizardPage::OnPaint>(WM_PAINT),
+      OnMessage<&WizardPage::OnTimer>(WM_TIMER),
       OnMessage<&WizardPage::OnDone>(WM_TEST_DONE),
       OnCommand<&WizardPage::OnClicked1005>(BN_CLICKED, 1005),
       OnCommand<&WizardPage::OnClicked1006>(BN_CLICKED, 1006),
@@ -95,7 +97,12 @@ BOOL WizardPage::OnInitDialog() {
 }
 
 BOOL WizardPage::OnSetActive() {
+  if (busyTimer) SetTimer(kBusyTimer, 0, nullptr);
   return setActive ? setActive() : CPropertyPage::OnSetActive();
+}
+
+void WizardPage::OnTimer(UINT_PTR id) {
+  if (id != kBusyTimer) CPropertyPage::OnTimer(id);
 }
 
 BOOL WizardPage::OnQueryCancel() {

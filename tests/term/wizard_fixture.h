@@ -57,6 +57,9 @@ class WizardPage : public CPropertyPage {
   std::function<void()> initDialog;
   std::function<void()> done;
   bool paintsPicture = false;
+  // A timer that is always due, as a fast animation keeps the queue busy:
+  // the sheet's loop is then never idle.
+  bool busyTimer = false;
 
   BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
@@ -65,6 +68,7 @@ class WizardPage : public CPropertyPage {
 
  protected:
   void OnPaint();
+  void OnTimer(UINT_PTR id);
   void OnClicked1005() { Clicked(1005); }
   void OnClicked1006() { Clicked(1006); }
   LRESULT OnDone(WPARAM, LPARAM);

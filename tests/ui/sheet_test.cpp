@@ -333,7 +333,7 @@ TEST_F(SheetTest, TheLockLeavesNoWayToCancelAndGreysTheCloseItem) {
     EXPECT_THAT(a_.log, Not(Contains("query-cancel")));
     EXPECT_TRUE(sheet_.SetActivePage(1));  // the page lifts the lock as it is left
   });
-  ui_.OnPage(1, [this](HeadlessFrontEnd& u) {
+  ui_.OnPage(1, [](HeadlessFrontEnd& u) {
     EXPECT_TRUE(u.ButtonEnabled(IDCANCEL));
     EXPECT_EQ(u.CloseItemState() & (MF_GRAYED | MF_DISABLED), 0u);
     u.ChooseSystemMenu(SC_CLOSE);

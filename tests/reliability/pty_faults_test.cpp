@@ -1,0 +1,134 @@
+// Faults over real ptys: the wizard, run as the user makes it through the
+// headless front-end, against hv82tl-sim as a process of its own on a pty per
+// port, with the real clock sped up on both sides. Each row names the
+// handset's fault, the closing page and the result code; every run must
+// release the link (no descriptor left on a pty), leave no thread, keep the
+// codes out of the trace log and the prefix private, and, when it succeeded,
+// the handset's report must say that both images arrived byte for byte.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "link/comm_log.h"
+#include "platform/clock/real_clock.h"
+#include "protocol/failure_reason.h"
+#include "protocol/ver_up_controller.h"
+#include "res/program_resources.h"
+#include "tests/reliability/journey.h"
+#include "tests/reliability/private_modes.h"
+#include "tests/reliability/process_resources.h"
+#include "tests/reliability/scratch_prefix.h"
+#include "tests/reliability/sim_process.h"
+#include "tests/reliability/trace_log_check.h"
+
+namespace {
+
+using namespace norvane;
+using namespace norvane::reliability;
+using protocol::ResultCode;
+
+// Fast enough for the suite; slow enough that the host's shortest wait (the
+// 30 s response time, 600 ms here) stays far above a loaded machine's delays.
+constexpr double kTimeScale = 50;
+
+struct PtyCase {
+  const char* name;
+  std::vector<std::string> faults;  // hv82tl-sim's options
+  Page page;
+  ResultCode code;
+  friend std::ostream& operator<<(std::ostream& os, const PtyCase& c) { return os << c.name; }
+};
+
+class PtyFaults : public ::testing::TestWithParam<PtyCase> {};
+
+std::vector<std::string> PtyDescriptors(const ProcessResources& r) {
+  std::vector<std::string> ptys;
+  for (const std::string& d : r.descriptors) {
+    if (d.find("/dev/pts/") != std::string::npos || d.find("/dev/ptmx") != std::string::npos) {
+      ptys.push_back(d);
+    }
+  }
+  return ptys;
+}
+
+// Nothing may rely on the user's umask to keep the prefix private: the runs
+// (and hv82tl-sim, which inherits it) make their files under umask 0.
+class OpenUmask {
+ public:
+  OpenUmask() : previous_(umask(0)) {}
+  ~OpenUmask() { umask(previous_); }
+
+ private:
+  mode_t previous_;
+};
+
+TEST_P(PtyFaults, EndsWithItsCodeAndLetsGoOfThePorts) {
+  const PtyCase& c = GetParam();
+  OpenUmask openUmask;
+  ScratchPrefix prefix;
+  platform::ScopedClock clock(std::make_shared<platform::RealClock>(kTimeScale));
+  platform::ScopedResourceModule resources(&res::ProgramResources());
+  link::TheCommLog().Reset();
+
+  std::vector<std::string> args = {"--package", NORVANE_PACKAGE_FILE};
+  args.insert(args.end(), c.faults.begin(), c.faults.end());
+  SimProcess sim(HV82TL_SIM_PATH, prefix.path(), kTimeScale, args);
+  ASSERT_TRUE(sim.ready()) << "hv82tl-sim never announced its ports";
+
+  const ProcessResources before = ProcessResources::Now();
+  const JourneyEnd end = RunJourney();
+  protocol::VerUpController::Instance().ReleaseLink();
+  link::TheCommLog().Reset();  // the log stays open to the end of a process
+  const ProcessResources after = ProcessResources::Now();
+  const std::string report = sim.Stop();
+
+  EXPECT_TRUE(end.failures.empty()) << end.failures.front();
+  EXPECT_EQ(end.page, c.page) << PageName(end.page);
+  EXPECT_EQ(end.code, c.code) << std::hex << "0x" << end.code;
+  if (end.page == Page::kFailure) {
+    const auto reason = protocol::FailureReasonTexts(end.code).reason;
+    ASSERT_TRUE(reason.has_value());
+    EXPECT_EQ(end.reason, *reason);
+  }
+  EXPECT_TRUE(PtyDescriptors(after).empty()) << PtyDescriptors(after).front();
+  for (const std::string& leak : ProcessResources::Leaks(before, after)) ADD_FAILURE() << leak;
+  for (const std::string& v : CheckTraceLog(prefix.TraceLog())) ADD_FAILURE() << v;
+  for (const std::string& v : CheckPrivateModes(prefix.path())) ADD_FAILURE() << v;
+  if (end.page == Page::kSuccess) {
+    EXPECT_EQ(ImageField(report, "matches_package"), (std::vector<std::string>{"true", "true"}))
+        << report;
+    EXPECT_EQ(ImageField(report, "complete"), (std::vector<std::string>{"true", "true"})) << report;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PtyFaults,
+    ::testing::Values(
+        PtyCase{"happy_path", {}, Page::kSuccess, protocol::RESULT_OK},
+        // Within the reset header's three searches of ten seconds.
+        PtyCase{"data_port_late", {"--data-port-delay", "15"}, Page::kSuccess, protocol::RESULT_OK},
+        // Sixty opens three seconds apart, then no link: the check cannot
+        // bring the handset into its loader.
+        PtyCase{"data_port_unopenable",
+                {"--unopenable", "data"},
+                Page::kFailure,
+                protocol::RESULT_REMOTE_LOCK},
+        PtyCase{"unplugged_in_first_transfer",
+                {"--hangup-at", "1.200"},
+                Page::kFailure,
+                protocol::RESULT_TIMEOUT},
+        PtyCase{"garbage_before_answers", {"--garbage"}, Page::kSuccess, protocol::RESULT_OK},
+        PtyCase{
+            "nak_storm", {"--naks", "1.40:501"}, Page::kFailure, protocol::RESULT_TOO_MANY_NAKS},
+        PtyCase{"nak_storm_ridden_out", {"--naks", "2.7:500"}, Page::kSuccess, protocol::RESULT_OK},
+        PtyCase{"silent_during_ffs",
+                {"--silent-from", "ffs"},
+                Page::kFailure,
+                protocol::RESULT_TIMEOUT}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
