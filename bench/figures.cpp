@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <vector>
@@ -52,6 +53,13 @@ double Medians::Counter(const std::string& benchmark, const std::string& counter
   if (b == counters.end()) return 0.0;
   const auto c = b->second.find(counter);
   return c == b->second.end() ? 0.0 : c->second;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 Medians RunBenchmarks(int argc, char** argv) {

@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace norvane::bench {
 
@@ -24,6 +25,12 @@ struct Medians {
 // and returns the median of each. A benchmark run once, without repetitions,
 // counts as its own median.
 Medians RunBenchmarks(int argc, char** argv);
+
+// The median of `values`; 0 for none. Benchmarks whose single runs can fail
+// repeat inside one benchmark run and take the median of the runs that
+// worked: Google Benchmark's own statistics over repetitions of which some
+// were skipped with an error crash this version of the library.
+double Median(std::vector<double> values);
 
 // A figure where more is better: ratio = ours / ref, goal>=.
 void PrintFigure(const std::string& name, double ours, double ref, double goal);

@@ -73,6 +73,13 @@ bool LoaderOnPty::Start(std::string* error) {
   return true;
 }
 
+bool LoaderOnPty::WaitForImages(std::size_t count, int maxWaitMs) {
+  for (int waited = 0; completeImages_.load() < count && waited < maxWaitMs; ++waited) {
+    ::poll(nullptr, 0, 1);
+  }
+  return completeImages_.load() >= count;
+}
+
 sim::HandsetReport LoaderOnPty::Stop() {
   stop_.store(true);
   if (thread_.joinable()) thread_.join();
@@ -120,6 +127,9 @@ void LoaderOnPty::Serve() {
       if (!bytes.empty()) {
         model_.OnDataBytes(Now(), bytes.data(), bytes.size());
         Perform();
+        std::size_t complete = 0;
+        for (const sim::ReceivedImage& image : model_.report().images) complete += image.complete;
+        completeImages_.store(complete);
       }
     }
     if (p.revents & POLLHUP) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,6 +27,11 @@ class LoaderOnPty {
 
   // Makes the pty pair and its link and starts serving.
   bool Start(std::string* error);
+  // Waits, at most `maxWaitMs` of real time, until the loader has taken
+  // `count` images whole, end byte included. The sender does not wait for
+  // the answer to its last block, so a host that closes the port as soon as
+  // its transfer returns may take the last block away with it.
+  bool WaitForImages(std::size_t count, int maxWaitMs);
   // Stops serving and tells what the loader took.
   sim::HandsetReport Stop();
 
@@ -40,6 +46,7 @@ class LoaderOnPty {
   std::string link_;
   std::uint64_t timeBase_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<std::size_t> completeImages_{0};
   std::thread thread_;
 };
 

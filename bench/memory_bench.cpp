@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/figures.h"
 #include "bench/quiet_window.h"
@@ -75,23 +76,24 @@ double ProbePeakBytes() {
   return static_cast<double>(usage.ru_maxrss) * 1024.0;  // ru_maxrss is in KiB
 }
 
+constexpr int kProbes = 5;
+
 void VersionCheckPeak(benchmark::State& state) {
-  double peak = 0;
+  std::vector<double> peaks;
   for (auto _ : state) {
-    peak = ProbePeakBytes();
-    if (peak < 0) {
-      state.SkipWithError("the version check's probe failed");
-      return;
+    for (int probe = 0; probe < kProbes; ++probe) {
+      const double peak = ProbePeakBytes();
+      if (peak < 0) {
+        state.SkipWithError("the version check's probe failed");
+        return;
+      }
+      peaks.push_back(peak / kMB);
     }
   }
-  state.counters["peak_MB"] = peak / kMB;
+  state.counters["peak_MB"] = bench::Median(peaks);
 }
 
-BENCHMARK(VersionCheckPeak)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(VersionCheckPeak)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

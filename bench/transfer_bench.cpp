@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_prefix.h"
 #include "bench/figures.h"
@@ -61,6 +62,7 @@ std::uint32_t Blocks(const package::DownLoadImage& image) {
 // Seconds for one whole transfer of the image, or a negative value when it
 // did not arrive byte for byte.
 double TransferSeconds(std::string* error) {
+  error->clear();
   const package::DownLoadImage& image = TheImage();
   bench::LoaderOnPty loader(kDataPort);
   if (!loader.Start(error)) return -1;
@@ -78,20 +80,34 @@ double TransferSeconds(std::string* error) {
                                image.IsOtherKindNotShnf(), image.GetAddressBase());
   }
   const double seconds = watch.Seconds();
+  if (result == protocol::RESULT_OK && !loader.WaitForImages(1, 5000)) {
+    *error = "the loader did not take the end of the image within 5 s";
+  }
   link.Close();
   const sim::HandsetReport report = loader.Stop();
   if (result != protocol::RESULT_OK) {
     *error = "the transfer failed with " + std::to_string(result);
     return -1;
   }
+  if (!error->empty()) return -1;
   if (report.images.size() != 1 || !report.images[0].complete ||
       report.images[0].bytes.size() != image.GetLength() ||
       std::memcmp(report.images[0].bytes.data(), image.GetData(), image.GetLength()) != 0) {
-    *error = "the image did not arrive byte for byte";
+    const std::size_t got = report.images.empty() ? 0 : report.images[0].bytes.size();
+    *error = "the image did not arrive byte for byte: " + std::to_string(report.images.size()) +
+             " images, " + std::to_string(got) + " of " + std::to_string(image.GetLength()) +
+             " bytes, " + std::to_string(report.blocks) + " blocks, " +
+             std::to_string(report.duplicates) + " repeats, " + std::to_string(report.naks) +
+             " NAKs, " + std::to_string(report.badFrames) + " bad frames";
+    for (const std::string& phase : report.phases) *error += "; " + phase;
     return -1;
   }
   return seconds;
 }
+
+// Paired runs of the references and the transfer; a run whose transfer
+// failed counts as failed and is left out of the medians.
+constexpr int kRuns = 7;
 
 void Transfer(benchmark::State& state) {
   const double blocks = Blocks(TheImage());
@@ -100,33 +116,36 @@ void Transfer(benchmark::State& state) {
     state.SkipWithError("no machine prefix or no image");
     return;
   }
-  double ours = 0, ref = 0, relayed = 0;
+  std::vector<double> ours, ref, relayed;
+  int failed = 0;
+  std::string error;
   for (auto _ : state) {
-    const double pingPong = bench::PingPongSeconds(static_cast<std::uint32_t>(blocks));
-    const double relay = bench::RelayedPingPongSeconds(static_cast<std::uint32_t>(blocks));
-    std::string error;
-    const double transfer = TransferSeconds(&error);
-    if (pingPong <= 0 || relay <= 0 || transfer <= 0) {
-      state.SkipWithError(transfer > 0 ? "no pty pair for the ping-pong" : error.c_str());
-      return;
+    for (int run = 0; run < kRuns; ++run) {
+      const double pingPong = bench::PingPongSeconds(static_cast<std::uint32_t>(blocks));
+      const double relay = bench::RelayedPingPongSeconds(static_cast<std::uint32_t>(blocks));
+      const double transfer = TransferSeconds(&error);
+      if (pingPong <= 0 || relay <= 0 || transfer <= 0) {
+        if (transfer > 0) error = "no pty pair for the ping-pong";
+        std::fprintf(stderr, "bench_transfer: run %d: %s\n", run + 1, error.c_str());
+        ++failed;
+        continue;
+      }
+      ours.push_back(blocks / transfer);
+      ref.push_back(blocks / pingPong);
+      relayed.push_back(blocks / relay);
     }
-    ours = blocks / transfer;
-    ref = blocks / pingPong;
-    relayed = blocks / relay;
   }
-  state.counters["ours_blocks_per_s"] = ours;
-  state.counters["ref_blocks_per_s"] = ref;
-  state.counters["ratio"] = ours / ref;
-  state.counters["relayed_blocks_per_s"] = relayed;
-  state.counters["relayed_ratio"] = relayed / ref;
+  if (ours.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  state.counters["ours_blocks_per_s"] = bench::Median(ours);
+  state.counters["ref_blocks_per_s"] = bench::Median(ref);
+  state.counters["relayed_blocks_per_s"] = bench::Median(relayed);
+  state.counters["failed_runs"] = failed;
 }
 
-BENCHMARK(Transfer)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(Transfer)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -186,52 +186,76 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+// One version-up with its reference; false (with the reason) when it failed.
+// At this time scale the handset gives a frame up after 1 ms of real time and
+// a silent transfer after 10 ms, and the response timer runs out after 30 ms:
+// a machine loaded enough to hold a thread up that long fails a run.
+bool OneRun(platform::HWND window, double* wallMs, double* boundMs, double* naks,
+            std::string* error) {
+  bench::BenchPrefix prefix;
+  SimulatedHandset handset;
+  if (prefix.path().empty()) {
+    *error = "no machine prefix";
+    return false;
+  }
+  if (!handset.Start(prefix.folder(), error)) return false;
+  const Run run = VersionUp(window);
+  const std::string report = handset.Finish();
+  if (run.seconds < 0) {
+    *error = run.error;
+    return false;
+  }
+  if (Count(report, "\"matches_package\": true") != 2 ||
+      report.find("\"outcome\": \"finalized\"") == std::string::npos) {
+    *error = "the handset did not get both images byte for byte and finalise";
+    return false;
+  }
+  const double pingPong = bench::PingPongSeconds(run.blocks);
+  if (pingPong <= 0) {
+    *error = "no pty pair for the ping-pong";
+    return false;
+  }
+  // Frames the handset asked for again: each costs a round trip more.
+  *naks = static_cast<double>(ReportNumber(report, "naks"));
+  *wallMs = run.seconds * 1000;
+  *boundMs = pingPong * 1000;
+  return true;
+}
+
+// Runs that failed are left out of the medians.
+constexpr int kRuns = 5;
+
 void WholeVersionUp(benchmark::State& state) {
   platform::ScopedClock clock(std::make_shared<platform::RealClock>(kTimeScale));
   ::setenv("NORVANE_TIME_SCALE", kTimeScaleText, 1);
   bench::QuietWindow window;
-  double wall = 0, bound = 0, naks = 0;
+  std::vector<double> wall, bound, naks;
+  int failed = 0;
+  std::string error;
   for (auto _ : state) {
-    bench::BenchPrefix prefix;
-    SimulatedHandset handset;
-    std::string error;
-    if (prefix.path().empty() || !handset.Start(prefix.folder(), &error)) {
-      state.SkipWithError(error.empty() ? "no machine prefix" : error.c_str());
-      return;
+    for (int run = 0; run < kRuns; ++run) {
+      double w = 0, b = 0, n = 0;
+      if (!OneRun(window.hwnd(), &w, &b, &n, &error)) {
+        std::fprintf(stderr, "bench_version_up: run %d: %s\n", run + 1, error.c_str());
+        ++failed;
+        continue;
+      }
+      wall.push_back(w);
+      bound.push_back(b);
+      naks.push_back(n);
     }
-    const Run run = VersionUp(window.hwnd());
-    const std::string report = handset.Finish();
-    if (run.seconds < 0) {
-      state.SkipWithError(run.error.c_str());
-      return;
-    }
-    if (Count(report, "\"matches_package\": true") != 2 ||
-        report.find("\"outcome\": \"finalized\"") == std::string::npos) {
-      state.SkipWithError("the handset did not get both images byte for byte and finalise");
-      return;
-    }
-    const double pingPong = bench::PingPongSeconds(run.blocks);
-    if (pingPong <= 0) {
-      state.SkipWithError("no pty pair for the ping-pong");
-      return;
-    }
-    // Frames the handset asked for again (it gives a frame up after 1 ms of
-    // real time at this scale): each costs a round trip more.
-    naks = static_cast<double>(ReportNumber(report, "naks"));
-    wall = run.seconds * 1000;
-    bound = pingPong * 1000;
   }
-  state.counters["wall_ms"] = wall;
-  state.counters["bound_ms"] = bound;
-  state.counters["handset_naks"] = naks;
+  if (wall.empty()) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  state.counters["wall_ms"] = bench::Median(wall);
+  state.counters["bound_ms"] = bench::Median(bound);
+  state.counters["handset_naks"] = bench::Median(naks);
+  state.counters["failed_runs"] = failed;
 }
 
-BENCHMARK(WholeVersionUp)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Iterations(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(WholeVersionUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
