@@ -68,8 +68,10 @@ class VerUpController {
   ResultCode DownloadLoad(const package::DownLoadImage& image);
   ResultCode Transfer(const package::DownLoadImage& image, bool pauseBeforeEnd, bool noGapSkip,
                       std::uint32_t addressBase);
-  ResultCode RunPreLoader();
-  ResultCode RunFFSWrite();
+  // A loader phase that only listens (PreLoader, FFSWrite), between its two
+  // phase numbers; the object lives only for its run.
+  template <class Phase>
+  ResultCode RunLoaderPhase(int beginPhase, int endPhase);
   ResultCode RunResetHeader();
   ResultCode RunFinalizeCommands(link::CommLink& link);
   void ReportPhase(int phase);

@@ -53,38 +53,26 @@ ResultCode VerUpController::Transfer(const package::DownLoadImage& image, bool p
   return result;
 }
 
-ResultCode VerUpController::RunPreLoader() {
-  ReportPhase(app::PHASE_PRELOADER);
+template <class Phase>
+ResultCode VerUpController::RunLoaderPhase(int beginPhase, int endPhase) {
+  ReportPhase(beginPhase);
   ResultCode result;
   {
-    PreLoader preLoader(window_, *link_);
-    current_ = &preLoader;
-    result = preLoader.Execute();
+    Phase phase(window_, *link_);
+    current_ = &phase;
+    result = phase.Execute();
     current_ = nullptr;
   }
-  ReportPhase(app::PHASE_PRELOADER_END);
-  return result;
-}
-
-ResultCode VerUpController::RunFFSWrite() {
-  ReportPhase(app::PHASE_FFS);
-  ResultCode result;
-  {
-    FFSWrite ffs(window_, *link_);
-    current_ = &ffs;
-    result = ffs.Execute();
-    current_ = nullptr;
-  }
-  ReportPhase(app::PHASE_FFS_END);
+  ReportPhase(endPhase);
   return result;
 }
 
 ResultCode VerUpController::DownloadArm(const package::DownLoadImage& image) {
   ResultCode result = Transfer(image, true, image.IsOtherKindNotShnf(), image.GetAddressBase());
   if (result != RESULT_OK) return result;
-  result = RunPreLoader();
+  result = RunLoaderPhase<PreLoader>(app::PHASE_PRELOADER, app::PHASE_PRELOADER_END);
   if (result != RESULT_OK) return result;
-  return RunFFSWrite();
+  return RunLoaderPhase<FFSWrite>(app::PHASE_FFS, app::PHASE_FFS_END);
 }
 
 ResultCode VerUpController::DownloadOther(const package::DownLoadImage& image) {
@@ -94,7 +82,7 @@ ResultCode VerUpController::DownloadOther(const package::DownLoadImage& image) {
 ResultCode VerUpController::DownloadLoad(const package::DownLoadImage& image) {
   const ResultCode result = Transfer(image, false, false, 0);
   if (result != RESULT_OK) return result;
-  return RunFFSWrite();
+  return RunLoaderPhase<FFSWrite>(app::PHASE_FFS, app::PHASE_FFS_END);
 }
 
 ResultCode VerUpController::Finalize(platform::HWND window) {
