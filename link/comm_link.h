@@ -4,7 +4,8 @@
 // send, receive and close in the trace log while that is on.
 //
 // Threads and locks: the user's thread opens, sends, receives, clears and
-// closes; the read thread calls OnReceive. `lock` serialises sending, the
+// closes; the read thread calls OnReceive, except while the user reads
+// directly (BeginDirectReceive). `lock` serialises sending, the
 // queueing of received bytes and the detaching of the port on close; the
 // receive buffer has its own lock, always taken after the link's. No lock is
 // held while the port is closed, because closing waits for the read thread,
@@ -39,15 +40,35 @@ class CommLink {
   protocol::ResultCode Close();
   // Writes all bytes (see SerialWriteAll); returns the count given.
   std::uint32_t Send(const std::uint8_t* data, std::uint32_t count);
-  // Takes received bytes without waiting; 0 when none wait.
+  // Takes received bytes without waiting; 0 when none wait. While reading
+  // directly, an empty queue is first filled from the port.
   std::uint32_t Receive(std::uint8_t* destination, std::uint32_t maximum);
+  // Discards what was received, the port's own queue too while reading
+  // directly.
   void ClearReceive();
+
+  // For the run of one exchange the user's thread may read the port itself:
+  // it then waits for bytes on the descriptor that WatchedHandle gives, in
+  // its own idle wait, and Receive reads them. Nothing changes when the port
+  // cannot be read so (no port, an in-process device, the virtual clock).
+  void BeginDirectReceive();
+  void EndDirectReceive();
+  // The descriptor to watch while reading directly; -1 when there is none
+  // (not reading directly, or the line hung up).
+  int WatchedHandle();
+  // What the wait saw on that descriptor.
+  void NoteWatchedEvents(short revents);
   // A chunk from the read thread. Bytes that do not fit are dropped.
   void OnReceive(const std::uint8_t* data, std::uint32_t count);
 
  private:
   std::mutex lock;
   SerialPort* port = nullptr;
+  // The port while its user reads directly; only the user's thread touches
+  // it. `directDrained`: the last direct read left the port's queue empty,
+  // so the next one waits until the wait has seen the port readable again.
+  SerialPort* directPort = nullptr;
+  bool directDrained = false;
   std::unique_ptr<RecvBuffer> receiveBuffer;
 };
 

@@ -20,15 +20,34 @@ void Release(SerialPort* port) {
   delete port;
 }
 
+// Waits while the user reads directly; false once the port closes.
+bool AwaitTurn(SerialPort* port) {
+  std::unique_lock open(port->gate);
+  port->gateOpen.wait(open, [port] { return !port->direct.load() || !port->running.load(); });
+  return port->running.load();
+}
+
 void ReadThread(SerialPort* port) {
   platform::Device& device = *port->handle;
-  while (port->running.load()) {
+  while (AwaitTurn(port)) {
     if (device.WaitReadable() != platform::WaitResult::kReadable) continue;
+    std::lock_guard reading(port->readLock);
+    // The user took the reading over while this thread waited: the bytes
+    // are the user's.
+    if (port->direct.load()) continue;
     // A wake-up for received characters is delivered even when none is left
     // to read: the callback then sees a chunk of 0 bytes.
     const std::uint32_t count = SerialRead(port, port->readBuffer, kSerialChunkSize);
     port->callback(port->readBuffer, count);
   }
+}
+
+void SetDirect(SerialPort* port, bool direct) {
+  {
+    std::lock_guard open(port->gate);
+    port->direct.store(direct);
+  }
+  port->gateOpen.notify_all();
 }
 
 // The device's form of the line settings: the settings as given, DTR and RTS
@@ -101,7 +120,11 @@ void SerialClose(SerialPort* port) {
   if (port == nullptr) return;
   bool threadEnded = true;
   if (port->handle) {
-    port->running.store(false);
+    {
+      std::lock_guard open(port->gate);
+      port->running.store(false);
+    }
+    port->gateOpen.notify_all();
     port->handle->Wake();
     if (port->readThread.joinable()) {
       try {
@@ -154,6 +177,35 @@ std::uint32_t SerialRead(SerialPort* port, std::uint8_t* buffer, std::uint32_t m
     platform::SetLastError(SERIAL_ERR_IO);
   }
   return static_cast<std::uint32_t>(r.count);
+}
+
+int SerialBeginDirectRead(SerialPort* port) {
+  if (port == nullptr || !port->handle || !platform::TheClock().WatchesDescriptors()) return -1;
+  const int fd = port->handle->ReadableHandle();
+  if (fd >= 0) SetDirect(port, true);
+  return fd;
+}
+
+void SerialEndDirectRead(SerialPort* port) {
+  if (port != nullptr && port->direct.load()) SetDirect(port, false);
+}
+
+int SerialReadableHandle(SerialPort* port) {
+  if (port == nullptr || !port->handle || !port->direct.load()) return -1;
+  return port->handle->ReadableHandle();
+}
+
+void SerialNoteReadableEvents(SerialPort* port, short revents) {
+  if (port != nullptr && port->handle) port->handle->NoteReadableEvents(revents);
+}
+
+std::uint32_t SerialReadDirect(SerialPort* port, std::uint8_t* buffer, std::uint32_t maximum) {
+  if (port == nullptr) {
+    platform::SetLastError(SERIAL_ERR_PARAM);
+    return 0;
+  }
+  std::lock_guard reading(port->readLock);
+  return SerialRead(port, buffer, maximum);
 }
 
 std::uint32_t SerialWriteAll(SerialPort* port, const std::uint8_t* data, std::uint32_t count) {

@@ -9,11 +9,19 @@
 // on one thread, the port's user; SerialRead and the callback run on the read
 // thread. SerialClose waits for the read thread, so the callback must never
 // wait for anything the closing thread holds while it closes.
+//
+// Direct reading: while the user waits for answers block after block, the
+// read thread's hand-over (a thread woken to wake another) costs about as
+// much as the round trip itself. For such a stretch the user may take the
+// reading over: the read thread stands aside, and the user waits on the
+// device's descriptor in its own idle wait and reads with SerialReadDirect.
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/dev/device.h"
@@ -53,6 +61,15 @@ struct SerialPort {
   std::thread readThread;
   // Cleared by SerialClose on the user's thread, read by the read thread.
   std::atomic<bool> running{false};
+  // Set while the user reads directly; the read thread then waits at the
+  // gate. Changed under `gate`, so the gate's wait misses no change.
+  std::atomic<bool> direct{false};
+  std::mutex gate;
+  std::condition_variable gateOpen;
+  // Held by whichever thread reads a chunk until it is delivered, so that a
+  // chunk the read thread took just before the user took over still comes
+  // first.
+  std::mutex readLock;
   // The read thread's own buffer, reused for every chunk.
   std::uint8_t readBuffer[kSerialChunkSize] = {};
 };
@@ -77,6 +94,23 @@ std::uint32_t SerialWrite(SerialPort* port, const std::uint8_t* data, std::uint3
 // Reads at most `maximum` bytes, never more than are waiting. Code 5 on a
 // failure (a hung-up line), 4 for a missing pointer.
 std::uint32_t SerialRead(SerialPort* port, std::uint8_t* buffer, std::uint32_t maximum);
+
+// Takes the reading over from the read thread until SerialEndDirectRead.
+// Returns the descriptor to wait on; -1, with nothing changed, when the
+// device has none or the process's clock cannot wait on one (the virtual
+// clock of the tests), or for a null record.
+int SerialBeginDirectRead(SerialPort* port);
+// Gives the reading back to the read thread. Bytes that came meanwhile and
+// were not read stay in the device for it.
+void SerialEndDirectRead(SerialPort* port);
+// The descriptor to wait on while reading directly; -1 once the line hung
+// up, or when not reading directly.
+int SerialReadableHandle(SerialPort* port);
+// What the user's wait saw on that descriptor (a hang-up, say).
+void SerialNoteReadableEvents(SerialPort* port, short revents);
+// SerialRead for the user while reading directly: at most `maximum` bytes,
+// after every chunk the read thread had already taken.
+std::uint32_t SerialReadDirect(SerialPort* port, std::uint8_t* buffer, std::uint32_t maximum);
 
 // Writes all bytes in up to 1000 attempts, pausing 10 ms after each attempt
 // that left bytes over. Returns `count` whatever went out: failures are

@@ -13,6 +13,19 @@ struct RaisedResult {
   ResultCode code;
 };
 
+// The run reads the link on its own thread, so that an answer wakes it
+// directly instead of through the serial read thread.
+class DirectReceive {
+ public:
+  explicit DirectReceive(link::CommLink& link) : link_(link) { link_.BeginDirectReceive(); }
+  ~DirectReceive() { link_.EndDirectReceive(); }
+  DirectReceive(const DirectReceive&) = delete;
+  DirectReceive& operator=(const DirectReceive&) = delete;
+
+ private:
+  link::CommLink& link_;
+};
+
 }  // namespace
 
 CommunicationProtocol::CommunicationProtocol(platform::HWND window, link::CommLink& link)
@@ -53,6 +66,7 @@ void CommunicationProtocol::Raise(ResultCode code) {
 
 ResultCode CommunicationProtocol::Run() {
   link_.ClearReceive();
+  const DirectReceive direct(link_);
   ResultCode result = RESULT_OK;
   StartTimer();
   try {
@@ -62,7 +76,7 @@ ResultCode CommunicationProtocol::Run() {
         if (!SendStep() || !ReceiveStep() || !PumpMessages(&result)) break;
         // A pass that found nothing: wait for a byte, a message or the next
         // due timer (the response timer at the latest) instead of polling.
-        if (!workDone_) platform::WaitForWork(platform::kForever);
+        if (!workDone_) Wait();
         workDone_ = false;
       }
     }
@@ -71,6 +85,14 @@ ResultCode CommunicationProtocol::Run() {
   }
   StopTimer();
   return result;
+}
+
+void CommunicationProtocol::Wait() {
+  // The descriptor is asked for on every wait: once the line hangs up there
+  // is none, and the wait is for messages and timers alone.
+  short revents = 0;
+  platform::WaitForWorkOrReadable(platform::kForever, link_.WatchedHandle(), &revents);
+  link_.NoteWatchedEvents(revents);
 }
 
 bool CommunicationProtocol::PumpMessages(ResultCode* result) {

@@ -70,6 +70,8 @@ class CommunicationProtocol {
   // Takes every waiting message of the thread; false when one ended the run,
   // with its code in `result`.
   bool PumpMessages(ResultCode* result);
+  // Waits for a byte, a message or the next due timer.
+  void Wait();
 
   platform::HWND window_;
   link::CommLink& link_;

@@ -1,6 +1,12 @@
 #include "platform/clock/real_clock.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -17,7 +23,26 @@ std::optional<double> ParseTimeScale(const std::string& text) {
   return value;
 }
 
-RealClock::RealClock(double scale) : scale_(scale), start_(std::chrono::steady_clock::now()) {}
+namespace {
+
+// Without an eventfd a notification is seen by polling this often.
+constexpr int kFallbackPollMs = 1;
+
+void Drain(int fd) {
+  std::uint64_t count = 0;
+  [[maybe_unused]] const ssize_t n = read(fd, &count, sizeof count);
+}
+
+}  // namespace
+
+RealClock::RealClock(double scale)
+    : scale_(scale),
+      start_(std::chrono::steady_clock::now()),
+      notifyFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+RealClock::~RealClock() {
+  if (notifyFd_ >= 0) close(notifyFd_);
+}
 
 std::shared_ptr<RealClock> RealClock::FromEnvironment() {
   double scale = 1.0;
@@ -51,23 +76,63 @@ void RealClock::Sleep(std::uint32_t ms) {
 }
 
 bool RealClock::WaitIdle(std::uint64_t deadline) {
-  std::unique_lock lock(mutex_);
-  if (deadline == kForever) {
-    wake_.wait(lock, [this] { return notified_; });
-  } else {
-    wake_.wait_until(lock, RealTimeOf(deadline), [this] { return notified_; });
+  short revents = 0;
+  return WaitIdleOrReadable(deadline, -1, &revents);
+}
+
+bool RealClock::WaitIdleOrReadable(std::uint64_t deadline, int fd, short* revents) {
+  *revents = 0;
+  const auto until = RealTimeOf(deadline);
+  // Counted as waiting before the flag is looked at: a Notify() that comes
+  // later sees the count and writes the eventfd (both sequentially
+  // consistent, so one of the two always sees the other).
+  waiting_.fetch_add(1);
+  bool woken = false;
+  for (;;) {
+    if (notified_.exchange(false)) {
+      woken = true;
+      break;
+    }
+    timespec timeout{};
+    timespec* bound = nullptr;
+    if (deadline != kForever) {
+      const auto left = until - std::chrono::steady_clock::now();
+      if (left <= std::chrono::steady_clock::duration::zero()) break;
+      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+      timeout.tv_sec = static_cast<time_t>(ns / 1000000000);
+      timeout.tv_nsec = static_cast<long>(ns % 1000000000);
+      bound = &timeout;
+    }
+    if (notifyFd_ < 0) {
+      const timespec fallback{0, kFallbackPollMs * 1000000L};
+      if (bound == nullptr || timeout.tv_sec > 0 || timeout.tv_nsec > fallback.tv_nsec) {
+        timeout = fallback;
+        bound = &timeout;
+      }
+    }
+    pollfd fds[2] = {{notifyFd_, POLLIN, 0}, {fd, POLLIN, 0}};
+    const nfds_t count = fd >= 0 ? 2 : 1;
+    if (ppoll(fds, count, bound, nullptr) < 0) {
+      if (errno == EINTR) continue;
+      break;  // cannot wait (no such descriptor): as if the time had passed
+    }
+    if (fds[0].revents != 0) Drain(notifyFd_);
+    if (fd >= 0 && fds[1].revents != 0) {
+      *revents = fds[1].revents;
+      woken = true;
+      break;
+    }
   }
-  const bool woken = notified_;
-  notified_ = false;
+  waiting_.fetch_sub(1);
   return woken;
 }
 
 void RealClock::Notify() {
-  {
-    std::lock_guard lock(mutex_);
-    notified_ = true;
+  notified_.store(true);
+  if (waiting_.load() > 0 && notifyFd_ >= 0) {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = write(notifyFd_, &one, sizeof one);
   }
-  wake_.notify_all();
 }
 
 }  // namespace norvane::platform

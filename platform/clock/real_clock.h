@@ -2,9 +2,8 @@
 // tests over real ptys: with NORVANE_TIME_SCALE=50 a 6,000 ms pause lasts 120 ms.
 #pragma once
 
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -18,6 +17,9 @@ std::optional<double> ParseTimeScale(const std::string& text);
 class RealClock final : public Clock {
  public:
   explicit RealClock(double scale = 1.0);
+  ~RealClock() override;
+  RealClock(const RealClock&) = delete;
+  RealClock& operator=(const RealClock&) = delete;
 
   // The scale from NORVANE_TIME_SCALE; a malformed value is reported on
   // standard error and the scale stays 1.
@@ -26,6 +28,8 @@ class RealClock final : public Clock {
   std::uint64_t Now() override;
   void Sleep(std::uint32_t ms) override;
   bool WaitIdle(std::uint64_t deadline) override;
+  bool WatchesDescriptors() const override { return true; }
+  bool WaitIdleOrReadable(std::uint64_t deadline, int fd, short* revents) override;
   void Notify() override;
   void Elapse(std::uint32_t) override {}
 
@@ -36,9 +40,12 @@ class RealClock final : public Clock {
 
   const double scale_;
   const std::chrono::steady_clock::time_point start_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool notified_ = false;
+  // Notify() sets the flag, and writes the eventfd only while a thread
+  // waits, so that an event source that fires with nobody waiting (the
+  // waiting thread's own posts, say) costs no system call.
+  const int notifyFd_;
+  std::atomic<bool> notified_{false};
+  std::atomic<int> waiting_{0};
 };
 
 }  // namespace norvane::platform

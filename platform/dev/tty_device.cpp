@@ -71,8 +71,10 @@ bool ToTermios(const LineSettings& s, termios* t) {
   if (s.ctsRtsHandshake) t->c_cflag |= CRTSCTS;
   t->c_cc[VSTART] = 0x11;
   t->c_cc[VSTOP] = 0x13;
-  // A read returns at once with what the driver holds.
-  t->c_cc[VMIN] = 0;
+  // The descriptor is non-blocking, so a read returns at once with what the
+  // driver holds; with VMIN 1 an empty queue gives EAGAIN and only a hang-up
+  // gives end of file (with VMIN 0 the two would look alike).
+  t->c_cc[VMIN] = 1;
   t->c_cc[VTIME] = 0;
   cfsetispeed(t, speed);
   cfsetospeed(t, speed);
@@ -189,6 +191,14 @@ WaitResult TtyDevice::WaitReadable() {
 void TtyDevice::Wake() {
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
+}
+
+int TtyDevice::ReadableHandle() {
+  return hungUp_.load() ? -1 : fd_;
+}
+
+void TtyDevice::NoteReadableEvents(short revents) {
+  if (revents & (POLLHUP | POLLERR | POLLNVAL)) hungUp_.store(true);
 }
 
 bool TtyDevice::Configure(const LineSettings& settings) {

@@ -25,6 +25,8 @@ class TtyDevice final : public Device {
   std::size_t BytesWaiting() override;
   WaitResult WaitReadable() override;
   void Wake() override;
+  int ReadableHandle() override;
+  void NoteReadableEvents(short revents) override;
   bool Configure(const LineSettings& settings) override;
   bool SetDtr(bool raised) override;
   bool SetRts(bool raised) override;

@@ -144,7 +144,7 @@ TEST_P(LineSettingsOverPty, ReadBackWithTcgetattr) {
       << "binary, no XON/XOFF";
   EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
   EXPECT_EQ(t.c_oflag & OPOST, 0u);
-  EXPECT_EQ(t.c_cc[VMIN], 0);
+  EXPECT_EQ(t.c_cc[VMIN], 1);
   EXPECT_EQ(t.c_cc[VTIME], 0);
   EXPECT_TRUE(port->handle->DtrRaised());
   SerialClose(port);
