@@ -69,6 +69,9 @@ bool LoaderOnPty::Start(std::string* error) {
     *error = "cannot link " + link_ + ": " + std::strerror(errno);
     return false;
   }
+  model_.SetSendSink([this](sim::PortKind port, const std::vector<std::uint8_t>& bytes) {
+    if (port == sim::PortKind::kData) pty_->Write(bytes);
+  });
   thread_ = std::thread(&LoaderOnPty::Serve, this);
   return true;
 }

@@ -6,11 +6,17 @@
 // after the other, so that the machine's load of the moment weighs on both.
 // Goal: at least 0.9 of the ping-pong's blocks per second.
 //
-// Google Benchmark's report (bench_transfer.log) also shows the ping-pong
-// with the answer handed over by a reader thread, as the serial layer's read
-// thread hands it to the protocol: the part of the gap that is that
-// hand-over alone.
+// Google Benchmark's report (bench_transfer.log) also shows, not as figures,
+// the ping-pong with the answer handed over by a reader thread (what one
+// hand-over between threads costs), and the transfer to a far end that only
+// answers (the host's own share of the gap; the rest is the handset's).
 #include <benchmark/benchmark.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <thread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,8 +33,11 @@
 #include "bench/stopwatch.h"
 #include "link/comm_link.h"
 #include "package/download_image.h"
+#include "platform/dev/machine_prefix.h"
+#include "protocol/block_frame.h"
 #include "protocol/ver_up_controller.h"
 #include "protocol/xmodem_download.h"
+#include "sim/program/pty_port.h"
 #include "tools/package_builder.h"
 
 namespace {
@@ -105,6 +114,85 @@ double TransferSeconds(std::string* error) {
   return seconds;
 }
 
+// Reads `size` bytes of a frame into `frame`; false once `stop` is set or
+// the pty fails.
+bool ReadWhole(int fd, std::uint8_t* frame, std::size_t size, const std::atomic<bool>& stop) {
+  std::size_t got = 0;
+  while (got < size) {
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, 1, 20);
+    if (stop.load()) return false;
+    const ssize_t n = ::read(fd, frame + got, size - got);
+    if (n > 0) {
+      got += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The far end that only answers, on the master `fd`: once the host holds
+// the port it asks for the first block, then acknowledges every frame and
+// the end byte.
+void FarEndAnswers(int fd, const std::atomic<bool>& stop) {
+  for (;;) {  // a pty whose slave nobody holds reports a hang-up
+    if (stop.load()) return;
+    pollfd p{fd, POLLIN, 0};
+    ::poll(&p, 1, 1);
+    if (!(p.revents & POLLHUP)) break;
+  }
+  const std::uint8_t nak = protocol::kNak, ack = protocol::kAck;
+  if (::write(fd, &nak, 1) != 1) return;
+  std::uint8_t frame[bench::kFrameBytes];
+  for (;;) {
+    if (!ReadWhole(fd, frame, 1, stop)) return;
+    if (frame[0] != protocol::kEndByte && !ReadWhole(fd, frame + 1, bench::kFrameBytes - 1, stop)) {
+      return;
+    }
+    if (::write(fd, &ack, 1) != 1 || frame[0] == protocol::kEndByte) return;
+  }
+}
+
+// The transfer of the same image to a far end that only answers: it asks
+// for the first block, then reads each frame whole and acknowledges it, with
+// no check, no flash and no handset around it. Not a figure: the gap between
+// it and the ping-pong is the host's own cost, the rest the handset's.
+double BareFarEndSeconds() {
+  const package::DownLoadImage& image = TheImage();
+  std::string error;
+  auto pty = sim::PtyPort::Create(true, &error);
+  if (!pty) return -1;
+  const std::string link = platform::MachinePrefix::DosDevice(kDataPort);
+  ::unlink(link.c_str());
+  if (::symlink(pty->slavePath().c_str(), link.c_str()) != 0) return -1;
+  std::atomic<bool> stop{false}, done{false};
+  std::thread far([&] {
+    FarEndAnswers(pty->fd(), stop);
+    done.store(true);
+  });
+  bench::QuietWindow window;
+  link::CommLink commLink;
+  double seconds = -1;
+  if (commLink.Open(kDataPort, protocol::kBaudRate) == protocol::RESULT_OK) {
+    const bench::Stopwatch watch;
+    protocol::XModemDownLoad transfer(window.hwnd(), commLink);
+    const protocol::ResultCode result =
+        transfer.Download(image.GetData(), image.GetLength(), false, image.IsOtherKindNotShnf(),
+                          image.GetAddressBase());
+    if (result == protocol::RESULT_OK) seconds = watch.Seconds();
+    // The far end may still be reading the end byte.
+    for (int waited = 0; seconds > 0 && !done.load() && waited < 5000; ++waited) {
+      ::poll(nullptr, 0, 1);
+    }
+  }
+  stop.store(true);
+  far.join();
+  commLink.Close();
+  ::unlink(link.c_str());
+  return seconds;
+}
+
 // Paired runs of the references and the transfer; a run whose transfer
 // failed counts as failed and is left out of the medians.
 constexpr int kRuns = 7;
@@ -116,7 +204,7 @@ void Transfer(benchmark::State& state) {
     state.SkipWithError("no machine prefix or no image");
     return;
   }
-  std::vector<double> ours, ref, relayed;
+  std::vector<double> ours, ref, relayed, bareFarEnd;
   int failed = 0;
   std::string error;
   for (auto _ : state) {
@@ -124,6 +212,8 @@ void Transfer(benchmark::State& state) {
       const double pingPong = bench::PingPongSeconds(static_cast<std::uint32_t>(blocks));
       const double relay = bench::RelayedPingPongSeconds(static_cast<std::uint32_t>(blocks));
       const double transfer = TransferSeconds(&error);
+      const double bare = BareFarEndSeconds();
+      if (bare > 0) bareFarEnd.push_back(blocks / bare);
       if (pingPong <= 0 || relay <= 0 || transfer <= 0) {
         if (transfer > 0) error = "no pty pair for the ping-pong";
         std::fprintf(stderr, "bench_transfer: run %d: %s\n", run + 1, error.c_str());
@@ -142,6 +232,7 @@ void Transfer(benchmark::State& state) {
   state.counters["ours_blocks_per_s"] = bench::Median(ours);
   state.counters["ref_blocks_per_s"] = bench::Median(ref);
   state.counters["relayed_blocks_per_s"] = bench::Median(relayed);
+  if (!bareFarEnd.empty()) state.counters["bare_far_end_blocks_per_s"] = bench::Median(bareFarEnd);
   state.counters["failed_runs"] = failed;
 }
 

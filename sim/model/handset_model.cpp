@@ -153,6 +153,10 @@ void HandsetModel::Send(PortKind port, std::vector<std::uint8_t> bytes, SendKind
   if (options_.faults.garbage && kind == SendKind::kAnswer) {
     bytes.insert(bytes.begin(), std::begin(kGarbage), std::end(kGarbage));
   }
+  if (sendSink_) {
+    sendSink_(port, bytes);
+    return;
+  }
   if (!output_.empty() && output_.back().kind == HandsetOutput::Kind::kSend &&
       output_.back().port == port) {
     auto& pending = output_.back().bytes;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,15 @@ class HandsetModel final : private HandsetContext {
 
   std::vector<HandsetOutput> TakeOutput();
 
+  // Where the handset's bytes go at once, instead of into the output: an
+  // owner that can write straight away (a pty) lets an answer leave while
+  // the model still stores the block it answers, so the host's round trip
+  // does not wait for the store. Announces and withdrawals stay in the
+  // output; bytes only ever go to a port the host holds open, whose pty
+  // exists by then.
+  using SendSink = std::function<void(PortKind port, const std::vector<std::uint8_t>& bytes)>;
+  void SetSendSink(SendSink sink) { sendSink_ = std::move(sink); }
+
   const HandsetOptions& options() const override { return options_; }
   const HandsetReport& report() const { return report_; }
   const Flash& flash() const { return flash_; }
@@ -87,6 +97,7 @@ class HandsetModel final : private HandsetContext {
   Loader loader_;
   CommandLine commandLine_;
   std::vector<HandsetOutput> output_;
+  SendSink sendSink_;
 
   std::array<bool, 2> announced_{};
   std::array<bool, 2> open_{};

@@ -227,6 +227,12 @@ void Loader::OnHeaderBlock(std::uint64_t now) {
   ReceivedImage image;
   image.tag = tag;
   image.address = cursor_->address();
+  // The size the header gives is only a hint, but room for it up front
+  // spares the transfer a copy of everything received so far each time the
+  // image outgrows its storage (a stall of milliseconds that the host's next
+  // block waits out).
+  const std::size_t sizeHint = std::min<std::uint32_t>(ReadLe32(header + kSizeOffset), kFlashSize);
+  image.bytes.reserve(kHeaderSize + sizeHint + kDataField);
   image.bytes.assign(header, header + kHeaderSize);
   image.blocks = 1;
   report.images.push_back(std::move(image));
@@ -248,16 +254,17 @@ void Loader::OnDataBlock(std::uint64_t now) {
   HandsetReport& report = context_.mutableReport();
   const BlockRef block{static_cast<int>(report.images.size()), index_};
   if (Judge(now, block) != Verdict::kTake) return;
+  ++expected_;
+  ++index_;
+  blockTimeouts_ = 0;
+  // The answer before the store: the host waits for the one, not the other.
+  Answer(now, {kAck});
   const std::uint8_t* data = assembler_.frame().data();
   ReceivedImage& image = report.images.back();
   image.bytes.insert(image.bytes.end(), data, data + kDataField);
   ++image.blocks;
   ++report.blocks;
   cursor_->Store(context_.mutableFlash(), data);
-  ++expected_;
-  ++index_;
-  blockTimeouts_ = 0;
-  Answer(now, {kAck});
 }
 
 void Loader::OnEnd(std::uint64_t now) {

@@ -24,7 +24,11 @@ PtyHandset::PtyHandset(HandsetOptions options, UsbDriver& driver, platform::Cloc
       driver_(driver),
       clock_(clock),
       scale_(scale > 0 ? scale : 1),
-      exitAfterFinalize_(exitAfterFinalize) {}
+      exitAfterFinalize_(exitAfterFinalize) {
+  model_.SetSendSink([this](PortKind port, const std::vector<std::uint8_t>& bytes) {
+    if (const auto& pty = ptys_[Slot(port)]) pty->Write(bytes);
+  });
+}
 
 PtyHandset::~PtyHandset() {
   Stop();
