@@ -67,6 +67,26 @@ TEST(TtyDevice, OpensWithoutSharing) {
   EXPECT_NE(OpenCommDevice("COM5"), nullptr) << "free again once closed";
 }
 
+TEST(TtyDevice, AnEmptyQueueIsNoHangup) {
+  // A read with nothing waiting is how a reader that waits on the descriptor
+  // itself finds the queue empty; only the other end going away hangs up.
+  TempPrefix prefix;
+  PtyPair pty;
+  prefix.LinkPort(5, pty.slave());
+  auto device = OpenCommDevice("COM5");
+  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(device->Configure(norvane::platform::LineSettings{}));
+  std::uint8_t buffer[16];
+  const IoResult empty = device->Read(buffer, sizeof buffer);
+  EXPECT_TRUE(empty.ok);
+  EXPECT_EQ(empty.count, 0u);
+  EXPECT_GE(device->ReadableHandle(), 0);
+  pty.Hangup();
+  const IoResult gone = device->Read(buffer, sizeof buffer);
+  EXPECT_FALSE(gone.ok);
+  EXPECT_EQ(device->ReadableHandle(), -1);
+}
+
 TEST(TtyDevice, OpensOnlyTtys) {
   TempPrefix prefix;
   prefix.Make();

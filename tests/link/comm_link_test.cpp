@@ -44,6 +44,21 @@ TEST_F(Link, AnAnswerToASendIsThereWhenSendReturns) {
   link.Close();
 }
 
+TEST_F(Link, AnInProcessDeviceIsStillReadByTheReadThread) {
+  // The in-process device has no descriptor and the virtual clock watches
+  // none: asking to read directly changes nothing, and the replay stays exact.
+  CommLink link;
+  ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
+  link.BeginDirectReceive();
+  EXPECT_EQ(link.WatchedHandle(), -1);
+  far_.answer = ToBytes("ACK");
+  const Bytes block = ToBytes("block");
+  link.Send(block.data(), 5);
+  EXPECT_EQ(ReceiveAll(link), "ACK");
+  link.EndDirectReceive();
+  link.Close();
+}
+
 // The far end speaks at a time of its own.
 class LateAnswer : public platform::TimedSource {
  public:

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <thread>
 
@@ -46,6 +49,35 @@ TEST(RealClockTest, ScaledSleepIsShortAndNotifyWakes) {
   EXPECT_TRUE(clock.WaitIdle(kForever));
   notifier.join();
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+}
+
+TEST(RealClockTest, TheIdleWaitAlsoEndsOnAReadableDescriptor) {
+  RealClock clock(1000);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  short revents = -1;
+  EXPECT_FALSE(clock.WaitIdleOrReadable(clock.Now() + 20, fds[0], &revents))
+      << "nothing to read: the deadline ends the wait";
+  EXPECT_EQ(revents, 0);
+  ASSERT_EQ(write(fds[1], "x", 1), 1);
+  EXPECT_TRUE(clock.WaitIdleOrReadable(kForever, fds[0], &revents));
+  EXPECT_TRUE(revents & POLLIN);
+  // A notification still ends the wait, and says nothing of the descriptor.
+  char byte;
+  ASSERT_EQ(read(fds[0], &byte, 1), 1);
+  std::thread notifier([&] { clock.Notify(); });
+  EXPECT_TRUE(clock.WaitIdleOrReadable(kForever, fds[0], &revents));
+  EXPECT_EQ(revents, 0);
+  notifier.join();
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(RealClockTest, ANotificationBeforeTheWaitIsNotLost) {
+  RealClock clock;
+  clock.Notify();
+  EXPECT_TRUE(clock.WaitIdle(kForever));
+  EXPECT_FALSE(clock.WaitIdle(clock.Now() + 5)) << "one notification wakes one wait";
 }
 
 // A source firing at fixed times, recording when it ran.
