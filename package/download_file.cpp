@@ -17,12 +17,6 @@ constexpr std::size_t kContainerHeaderSize = 16;
 constexpr std::size_t kTrailerSize = 4;
 constexpr std::uint32_t kProgressPause = 10;  // ms at each report
 
-std::unique_ptr<std::uint8_t[]> CopyOut(const std::uint8_t* from, std::uint32_t size) {
-  std::unique_ptr<std::uint8_t[]> copy(new (std::nothrow) std::uint8_t[size]);
-  if (copy) std::memcpy(copy.get(), from, size);
-  return copy;
-}
-
 std::unique_ptr<DownLoadImage> MakeImage(const std::uint8_t* bytes, std::uint32_t size) {
   if (bytes == nullptr) return nullptr;
   auto image = std::make_unique<DownLoadImage>();
@@ -58,16 +52,11 @@ void DownLoadFile::Load(std::uint16_t resourceId) {
   // Lengths the CRC vouches for may still not fit the container.
   if (kContainerHeaderSize + std::uint64_t{length1} + length2 > size - kTrailerSize) return;
 
-  image1 = CopyOut(work.get() + kContainerHeaderSize, length1);
-  if (!image1) return;
+  contents = std::move(work);
+  image1 = contents.get() + kContainerHeaderSize;
   image1Length = length1;
   if (length2 != 0) {
-    image2 = CopyOut(work.get() + kContainerHeaderSize + length1, length2);
-    if (!image2) {
-      image1.reset();
-      image1Length = 0;
-      return;
-    }
+    image2 = image1 + length1;
     image2Length = length2;
   }
   valid = true;
@@ -85,11 +74,11 @@ void DownLoadFile::ReportProgress(unsigned percent) {
 }
 
 std::unique_ptr<DownLoadImage> DownLoadFile::CreateFirstImage() const {
-  return MakeImage(image1.get(), image1Length);
+  return MakeImage(image1, image1Length);
 }
 
 std::unique_ptr<DownLoadImage> DownLoadFile::CreateSecondImage() const {
-  return MakeImage(image2.get(), image2Length);
+  return MakeImage(image2, image2Length);
 }
 
 const char* DownLoadFile::GetVersionText() {

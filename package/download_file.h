@@ -42,9 +42,13 @@ class DownLoadFile {
   void Load(std::uint16_t resourceId);
   void ReportProgress(unsigned percent);
 
-  std::unique_ptr<std::uint8_t[]> image1;
+  // The descrambled package; the images are the parts of it that follow
+  // its header, so that they are not copied once more before each
+  // DownLoadImage takes its own padded copy.
+  std::unique_ptr<std::uint8_t[]> contents;
+  const std::uint8_t* image1 = nullptr;
   std::uint32_t image1Length = 0;
-  std::unique_ptr<std::uint8_t[]> image2;
+  const std::uint8_t* image2 = nullptr;
   std::uint32_t image2Length = 0;
   std::unique_ptr<char[]> versionText;
   std::uint32_t versionTextLength = 0;

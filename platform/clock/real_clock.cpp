@@ -72,6 +72,7 @@ std::chrono::steady_clock::time_point RealClock::RealTimeOf(std::uint64_t tick) 
 }
 
 void RealClock::Sleep(std::uint32_t ms) {
+  if (ms == 0) return;  // a pause of no length: nothing to wait for in real time
   std::this_thread::sleep_until(RealTimeOf(Now() + ms));
 }
 
