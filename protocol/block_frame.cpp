@@ -1,7 +1,6 @@
 #include "protocol/block_frame.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace norvane::protocol {
 
@@ -11,10 +10,13 @@ BlockFrame BuildBlockFrame(const std::uint8_t* payload, std::uint8_t number, std
   frame[1] = number;
   frame[2] = static_cast<std::uint8_t>(~number);
   std::uint8_t* field = frame.data() + 3;
-  std::fill(field, field + kBlockDataSize, kPadByte);
-  if (payload != nullptr) std::copy_n(payload, std::min(length, kBlockDataSize), field);
-  frame[kBlockFrameSize - 1] =
-      static_cast<std::uint8_t>(std::accumulate(field, field + kBlockDataSize, 0u) & 0xFF);
+  // Padding only after the payload: a full block is one copy and one sum.
+  const std::uint32_t taken = payload != nullptr ? std::min(length, kBlockDataSize) : 0;
+  std::copy_n(payload, taken, field);
+  std::fill(field + taken, field + kBlockDataSize, kPadByte);
+  std::uint8_t sum = 0;  // modulo 256 as it goes
+  for (std::uint32_t i = 0; i < kBlockDataSize; ++i) sum = static_cast<std::uint8_t>(sum + field[i]);
+  frame[kBlockFrameSize - 1] = sum;
   return frame;
 }
 

@@ -115,7 +115,7 @@ bool PtyHandset::Pass(int maxWaitMs, std::string* error) {
     PtyPort& pty = *ptys_[Slot(kinds[i])];
     if (fds[i].revents & POLLOUT) pty.Flush();
     if ((fds[i].revents & POLLIN) == 0) continue;
-    const std::vector<std::uint8_t> bytes = pty.Read();
+    const std::vector<std::uint8_t>& bytes = pty.Read();
     if (bytes.empty()) continue;
     if (kinds[i] == PortKind::kData) {
       model_.OnDataBytes(now, bytes.data(), bytes.size());

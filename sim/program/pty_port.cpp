@@ -56,20 +56,20 @@ bool PtyPort::HostAttached() const {
   return (p.revents & POLLHUP) == 0;
 }
 
-std::vector<std::uint8_t> PtyPort::Read() {
-  std::vector<std::uint8_t> bytes;
+const std::vector<std::uint8_t>& PtyPort::Read() {
+  received_.clear();
   std::uint8_t buffer[4096];
   for (;;) {
     const ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n > 0) {
-      bytes.insert(bytes.end(), buffer, buffer + n);
+      received_.insert(received_.end(), buffer, buffer + n);
       // A short read took all that was there: asking again would only be
       // told so, one more call for every frame.
-      if (static_cast<std::size_t>(n) < sizeof buffer) return bytes;
+      if (static_cast<std::size_t>(n) < sizeof buffer) return received_;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    return bytes;  // EAGAIN: nothing more now; EIO: the host closed it
+    return received_;  // EAGAIN: nothing more now; EIO: the host closed it
   }
 }
 

@@ -29,8 +29,9 @@ class PtyPort {
 
   // Does a host hold the slave open now?
   bool HostAttached() const;
-  // What the host wrote, without waiting; empty when nothing came.
-  std::vector<std::uint8_t> Read();
+  // What the host wrote, without waiting; empty when nothing came. Valid
+  // until the next Read: the storage is kept, so a frame costs no allocation.
+  const std::vector<std::uint8_t>& Read();
   // Queues bytes for the host and writes what the pty takes now.
   void Write(const std::vector<std::uint8_t>& bytes);
   // Writes more of the queue; poll for POLLOUT while pending() is true.
@@ -47,6 +48,7 @@ class PtyPort {
   std::string slave_;
   bool openable_;
   std::vector<std::uint8_t> queue_;
+  std::vector<std::uint8_t> received_;
 };
 
 }  // namespace norvane::sim
