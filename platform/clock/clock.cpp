@@ -1,5 +1,6 @@
 #include "platform/clock/clock.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/clock/real_clock.h"
@@ -7,6 +8,10 @@
 namespace norvane::platform {
 namespace {
 
+// Installing is rare (tests); reading is constant (every tick count, pause
+// and wait, on every thread): readers take the pointer without a lock. An
+// installed clock is kept by its installer (ScopedClock) for as long as it
+// can be read, as before.
 std::mutex& ClockMutex() {
   static std::mutex mutex;
   return mutex;
@@ -17,17 +22,23 @@ std::shared_ptr<Clock>& ClockSlot() {
   return clock;
 }
 
+std::atomic<Clock*>& CurrentClock() {
+  static std::atomic<Clock*> current{ClockSlot().get()};
+  return current;
+}
+
 }  // namespace
 
 Clock& TheClock() {
-  std::lock_guard lock(ClockMutex());
-  return *ClockSlot();
+  return *CurrentClock().load(std::memory_order_acquire);
 }
 
 std::shared_ptr<Clock> InstallClock(std::shared_ptr<Clock> clock) {
   std::lock_guard lock(ClockMutex());
+  CurrentClock();  // the default exists before it is replaced
   auto previous = std::move(ClockSlot());
   ClockSlot() = clock ? std::move(clock) : RealClock::FromEnvironment();
+  CurrentClock().store(ClockSlot().get(), std::memory_order_release);
   return previous;
 }
 
