@@ -112,15 +112,19 @@ TEST_F(DirectReceive, ClearingDropsWhatTheTtyHolds) {
 TEST_F(DirectReceive, AHungUpLineIsNoLongerWatched) {
   link_.BeginDirectReceive();
   pty_.Hangup();
-  short revents = 0;
-  ASSERT_TRUE(platform::WaitForWorkOrReadable(platform::TheClock().Now() + kPatienceMs,
-                                              link_.WatchedHandle(), &revents));
-  link_.NoteWatchedEvents(revents);
-  std::uint8_t byte = 0;
-  EXPECT_EQ(link_.Receive(&byte, 1), 0u);
+  // The wait sees the hang-up, unless the read thread (still in its last
+  // wait when reading changed hands) saw it first.
+  const std::uint64_t deadline = platform::TheClock().Now() + kPatienceMs;
+  while (link_.WatchedHandle() >= 0 && platform::TheClock().Now() < deadline) {
+    short revents = 0;
+    platform::WaitForWorkOrReadable(deadline, link_.WatchedHandle(), &revents);
+    link_.NoteWatchedEvents(revents);
+  }
   // A hung-up tty is always ready: watching it would turn every wait into a
   // spin until the response timer ran out.
   EXPECT_EQ(link_.WatchedHandle(), -1);
+  std::uint8_t byte = 0;
+  EXPECT_EQ(link_.Receive(&byte, 1), 0u);
   link_.EndDirectReceive();
 }
 
