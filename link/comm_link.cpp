@@ -117,16 +117,17 @@ std::uint32_t CommLink::Receive(std::uint8_t* destination, std::uint32_t maximum
   return static_cast<std::uint32_t>(taken);
 }
 
-void CommLink::BeginDirectReceive() {
+bool CommLink::BeginDirectReceive() {
+  if (directPort != nullptr) return false;
   SerialPort* current = nullptr;
   {
     std::lock_guard guard(lock);
     current = port;
   }
-  if (directPort == nullptr && SerialBeginDirectRead(current) >= 0) {
-    directPort = current;
-    directDrained = false;
-  }
+  if (SerialBeginDirectRead(current) < 0) return false;
+  directPort = current;
+  directDrained = false;
+  return true;
 }
 
 void CommLink::EndDirectReceive() {

@@ -51,7 +51,10 @@ class CommLink {
   // it then waits for bytes on the descriptor that WatchedHandle gives, in
   // its own idle wait, and Receive reads them. Nothing changes when the port
   // cannot be read so (no port, an in-process device, the virtual clock).
-  void BeginDirectReceive();
+  // True when this call took the reading over; only such a call is to be
+  // ended, so that an exchange run inside another does not end the outer
+  // one's.
+  bool BeginDirectReceive();
   void EndDirectReceive();
   // The descriptor to watch while reading directly; -1 when there is none
   // (not reading directly, or the line hung up).

@@ -17,13 +17,16 @@ struct RaisedResult {
 // directly instead of through the serial read thread.
 class DirectReceive {
  public:
-  explicit DirectReceive(link::CommLink& link) : link_(link) { link_.BeginDirectReceive(); }
-  ~DirectReceive() { link_.EndDirectReceive(); }
+  explicit DirectReceive(link::CommLink& link) : link_(link), began_(link_.BeginDirectReceive()) {}
+  ~DirectReceive() {
+    if (began_) link_.EndDirectReceive();
+  }
   DirectReceive(const DirectReceive&) = delete;
   DirectReceive& operator=(const DirectReceive&) = delete;
 
  private:
   link::CommLink& link_;
+  const bool began_;
 };
 
 }  // namespace

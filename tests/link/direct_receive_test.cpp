@@ -71,8 +71,9 @@ class DirectReceive : public ::testing::Test {
 };
 
 TEST_F(DirectReceive, TheUsersThreadReadsAndTheReadThreadTakesOverAgainAfter) {
-  link_.BeginDirectReceive();
+  ASSERT_TRUE(link_.BeginDirectReceive());
   ASSERT_GE(link_.WatchedHandle(), 0) << "a tty on the real clock can be read directly";
+  EXPECT_FALSE(link_.BeginDirectReceive()) << "taken already: an inner exchange ends nothing";
   pty_.Write(ToBytes("ACK"));
   EXPECT_EQ(ReceiveDirectly(3), "ACK");
   link_.EndDirectReceive();
