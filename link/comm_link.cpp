@@ -106,10 +106,9 @@ std::uint32_t CommLink::Receive(std::uint8_t* destination, std::uint32_t maximum
   if (taken == 0 && wanted > 0 && directPort != nullptr && !directDrained) {
     // The queue is empty, so a whole chunk fits: nothing is dropped.
     std::uint8_t chunk[kSerialChunkSize];
-    const std::uint32_t count = SerialReadDirect(directPort, chunk, kSerialChunkSize);
+    const std::uint32_t count = ReadPort(chunk);
     directDrained = count < kSerialChunkSize;
     if (count > 0) {
-      if (traceLogEnabled.load()) TheCommLog().ReceiveRecord(chunk, count);
       receiveBuffer->Put(chunk, static_cast<int>(count));
       taken = receiveBuffer->Get(destination, wanted);
     }
@@ -153,10 +152,14 @@ void CommLink::ClearReceive() {
   // the caller here.
   std::uint8_t chunk[kSerialChunkSize];
   for (int chunks = 0; chunks < kClearedChunksAtMost; ++chunks) {
-    const std::uint32_t count = SerialReadDirect(directPort, chunk, kSerialChunkSize);
-    if (count == 0) break;
-    if (traceLogEnabled.load()) TheCommLog().ReceiveRecord(chunk, count);
+    if (ReadPort(chunk) == 0) break;
   }
+}
+
+std::uint32_t CommLink::ReadPort(std::uint8_t* chunk) {
+  const std::uint32_t count = SerialReadDirect(directPort, chunk, kSerialChunkSize);
+  if (count > 0 && traceLogEnabled.load()) TheCommLog().ReceiveRecord(chunk, count);
+  return count;
 }
 
 void CommLink::OnReceive(const std::uint8_t* data, std::uint32_t count) {

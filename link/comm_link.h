@@ -65,6 +65,10 @@ class CommLink {
   void OnReceive(const std::uint8_t* data, std::uint32_t count);
 
  private:
+  // Reading directly: what the port holds, at most a chunk, recorded in the
+  // trace log as the read thread records its chunks.
+  std::uint32_t ReadPort(std::uint8_t* chunk);
+
   std::mutex lock;
   SerialPort* port = nullptr;
   // The port while its user reads directly; only the user's thread touches

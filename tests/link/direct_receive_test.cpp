@@ -44,11 +44,15 @@ class DirectReceive : public ::testing::Test {
         got.push_back(static_cast<char>(byte));
         continue;
       }
-      short revents = 0;
-      platform::WaitForWorkOrReadable(deadline, link_.WatchedHandle(), &revents);
-      link_.NoteWatchedEvents(revents);
+      WaitAsAnExchange(deadline);
     }
     return got;
+  }
+
+  void WaitAsAnExchange(std::uint64_t deadline) {
+    short revents = 0;
+    platform::WaitForWorkOrReadable(deadline, link_.WatchedHandle(), &revents);
+    link_.NoteWatchedEvents(revents);
   }
 
   // Waits, as between two exchanges, until the read thread has queued `size`
@@ -117,9 +121,7 @@ TEST_F(DirectReceive, AHungUpLineIsNoLongerWatched) {
   // wait when reading changed hands) saw it first.
   const std::uint64_t deadline = platform::TheClock().Now() + kPatienceMs;
   while (link_.WatchedHandle() >= 0 && platform::TheClock().Now() < deadline) {
-    short revents = 0;
-    platform::WaitForWorkOrReadable(deadline, link_.WatchedHandle(), &revents);
-    link_.NoteWatchedEvents(revents);
+    WaitAsAnExchange(deadline);
   }
   // A hung-up tty is always ready: watching it would turn every wait into a
   // spin until the response timer ran out.
