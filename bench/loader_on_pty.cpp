@@ -92,11 +92,9 @@ sim::HandsetReport LoaderOnPty::Stop() {
 }
 
 void LoaderOnPty::Perform() {
-  for (sim::HandsetOutput& out : model_.TakeOutput()) {
-    if (out.kind == sim::HandsetOutput::Kind::kSend && out.port == sim::PortKind::kData) {
-      pty_->Write(out.bytes);
-    }
-  }
+  // Bytes leave through the send sink; the ports stay announced throughout,
+  // so the rest of the output asks nothing of this server.
+  model_.TakeOutput();
 }
 
 void LoaderOnPty::Serve() {

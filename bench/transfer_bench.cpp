@@ -68,6 +68,20 @@ std::uint32_t Blocks(const package::DownLoadImage& image) {
   return 1 + (image.GetLength() - 128) / 1024;
 }
 
+// The image sent by XModemDownLoad over `link`: its result, and the seconds
+// it took in `seconds`.
+protocol::ResultCode TimedDownload(link::CommLink& link, double* seconds) {
+  const package::DownLoadImage& image = TheImage();
+  bench::QuietWindow window;
+  const bench::Stopwatch watch;
+  protocol::XModemDownLoad transfer(window.hwnd(), link);
+  const protocol::ResultCode result =
+      transfer.Download(image.GetData(), image.GetLength(), false, image.IsOtherKindNotShnf(),
+                        image.GetAddressBase());
+  *seconds = watch.Seconds();
+  return result;
+}
+
 // Seconds for one whole transfer of the image, or a negative value when it
 // did not arrive byte for byte.
 double TransferSeconds(std::string* error) {
@@ -75,20 +89,13 @@ double TransferSeconds(std::string* error) {
   const package::DownLoadImage& image = TheImage();
   bench::LoaderOnPty loader(kDataPort);
   if (!loader.Start(error)) return -1;
-  bench::QuietWindow window;
   link::CommLink link;
   if (link.Open(kDataPort, protocol::kBaudRate) != protocol::RESULT_OK) {
     *error = "the link does not open the simulated data port";
     return -1;
   }
-  protocol::ResultCode result = protocol::RESULT_OK;
-  const bench::Stopwatch watch;
-  {
-    protocol::XModemDownLoad transfer(window.hwnd(), link);
-    result = transfer.Download(image.GetData(), image.GetLength(), false,
-                               image.IsOtherKindNotShnf(), image.GetAddressBase());
-  }
-  const double seconds = watch.Seconds();
+  double seconds = 0;
+  const protocol::ResultCode result = TimedDownload(link, &seconds);
   if (result == protocol::RESULT_OK && !loader.WaitForImages(1, 5000)) {
     *error = "the loader did not take the end of the image within 5 s";
   }
@@ -159,7 +166,6 @@ void FarEndAnswers(int fd, const std::atomic<bool>& stop) {
 // no check, no flash and no handset around it. Not a figure: the gap between
 // it and the ping-pong is the host's own cost, the rest the handset's.
 double BareFarEndSeconds() {
-  const package::DownLoadImage& image = TheImage();
   std::string error;
   auto pty = sim::PtyPort::Create(true, &error);
   if (!pty) return -1;
@@ -171,16 +177,11 @@ double BareFarEndSeconds() {
     FarEndAnswers(pty->fd(), stop);
     done.store(true);
   });
-  bench::QuietWindow window;
   link::CommLink commLink;
   double seconds = -1;
   if (commLink.Open(kDataPort, protocol::kBaudRate) == protocol::RESULT_OK) {
-    const bench::Stopwatch watch;
-    protocol::XModemDownLoad transfer(window.hwnd(), commLink);
-    const protocol::ResultCode result =
-        transfer.Download(image.GetData(), image.GetLength(), false, image.IsOtherKindNotShnf(),
-                          image.GetAddressBase());
-    if (result == protocol::RESULT_OK) seconds = watch.Seconds();
+    double took = 0;
+    if (TimedDownload(commLink, &took) == protocol::RESULT_OK) seconds = took;
     // The far end may still be reading the end byte.
     for (int waited = 0; seconds > 0 && !done.load() && waited < 5000; ++waited) {
       ::poll(nullptr, 0, 1);

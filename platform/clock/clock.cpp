@@ -35,7 +35,6 @@ Clock& TheClock() {
 
 std::shared_ptr<Clock> InstallClock(std::shared_ptr<Clock> clock) {
   std::lock_guard lock(ClockMutex());
-  CurrentClock();  // the default exists before it is replaced
   auto previous = std::move(ClockSlot());
   ClockSlot() = clock ? std::move(clock) : RealClock::FromEnvironment();
   CurrentClock().store(ClockSlot().get(), std::memory_order_release);

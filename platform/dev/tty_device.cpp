@@ -180,11 +180,8 @@ WaitResult TtyDevice::WaitReadable() {
     }
     if (ready <= 0) continue;
     if (fds[0].revents != 0) return WaitResult::kWoken;
-    if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      hungUp_.store(true);
-      return WaitResult::kReadable;
-    }
-    if (fds[1].revents & POLLIN) return WaitResult::kReadable;
+    NoteReadableEvents(fds[1].revents);
+    if (hungUp_.load() || (fds[1].revents & POLLIN)) return WaitResult::kReadable;
   }
 }
 

@@ -44,8 +44,7 @@ bool PtyHandset::Perform(std::string* error) {
     const std::size_t slot = Slot(out.port);
     switch (out.kind) {
       case HandsetOutput::Kind::kSend:
-        if (ptys_[slot]) ptys_[slot]->Write(out.bytes);
-        break;
+        break;  // bytes leave through the send sink as soon as they are sent
       case HandsetOutput::Kind::kAnnounce:
         ptys_[slot] = PtyPort::Create(out.openable, error);
         if (!ptys_[slot]) return false;
