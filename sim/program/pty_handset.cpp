@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -15,6 +16,10 @@ namespace {
 // After "downloadfinalize" the host closes the modem port within a few
 // seconds; a host that never does is not waited for longer than this.
 constexpr std::uint64_t kFinalizeGraceMs = 15000;
+
+// How often, in real milliseconds, a port nobody holds is looked at for a
+// host that opened it. Ports a host holds are watched by poll.
+constexpr double kLookMs = 2;
 
 }  // namespace
 
@@ -61,43 +66,60 @@ bool PtyHandset::Perform(std::string* error) {
   return true;
 }
 
-void PtyHandset::WatchHosts(std::uint64_t now) {
+void PtyHandset::LookForHosts(std::uint64_t now) {
+  if (now < nextLook_) return;
+  nextLook_ = now + LookInterval();
   for (PortKind port : {PortKind::kData, PortKind::kModem}) {
     const std::size_t slot = Slot(port);
-    if (!ptys_[slot]) continue;
-    const bool attached = ptys_[slot]->HostAttached();
-    if (attached == attached_[slot]) continue;
-    attached_[slot] = attached;
-    if (attached) {
-      model_.OnPortOpened(port, now);
-    } else {
-      ptys_[slot]->Discard();
-      model_.OnPortClosed(port, now);
-    }
+    if (!ptys_[slot] || attached_[slot] || !ptys_[slot]->HostAttached()) continue;
+    attached_[slot] = true;
+    model_.OnPortOpened(port, now);
   }
+}
+
+void PtyHandset::HostLeft(PortKind port, std::uint64_t now) {
+  const std::size_t slot = Slot(port);
+  attached_[slot] = false;
+  ptys_[slot]->Discard();
+  model_.OnPortClosed(port, now);
+}
+
+std::uint64_t PtyHandset::LookInterval() const {
+  return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(scale_ * kLookMs));
 }
 
 bool PtyHandset::Pass(int maxWaitMs, std::string* error) {
   std::uint64_t now = clock_.Now();
   model_.Advance(now);
-  WatchHosts(now);
+  LookForHosts(now);
   if (!Perform(error)) return false;
 
-  std::vector<pollfd> fds;
-  std::vector<PortKind> kinds;
+  // A port nobody holds reports POLLHUP at once: LookForHosts watches it
+  // instead, and poll only the ports a host holds, whose hang-up it reports
+  // beside their bytes.
+  std::array<pollfd, 2> fds{};
+  std::array<PortKind, 2> kinds{};
+  std::array<const PtyPort*, 2> polled{};
+  std::size_t count = 0;
+  bool looking = false;
   for (PortKind port : {PortKind::kData, PortKind::kModem}) {
     const std::size_t slot = Slot(port);
-    // A port nobody holds reports POLLHUP at once: it is watched by
-    // WatchHosts on every pass instead of by poll.
-    if (!ptys_[slot] || !attached_[slot]) continue;
-    fds.push_back(pollfd{ptys_[slot]->fd(),
-                         static_cast<short>(POLLIN | (ptys_[slot]->pending() ? POLLOUT : 0)), 0});
-    kinds.push_back(port);
+    if (!ptys_[slot]) continue;
+    if (!attached_[slot]) {
+      looking = true;
+      continue;
+    }
+    fds[count] = pollfd{ptys_[slot]->fd(),
+                        static_cast<short>(POLLIN | (ptys_[slot]->pending() ? POLLOUT : 0)), 0};
+    kinds[count] = port;
+    polled[count] = ptys_[slot].get();
+    ++count;
   }
   // Clock ticks run `scale_` times faster than real time; a fast clock needs
   // waits finer than a millisecond.
   double waitMs = maxWaitMs;
-  const std::uint64_t due = model_.NextDue();
+  std::uint64_t due = model_.NextDue();
+  if (looking) due = std::min(due, nextLook_);
   if (due != kNever) {
     const double ticks = due > now ? static_cast<double>(due - now) : 0.0;
     waitMs = std::min(waitMs, ticks / scale_);
@@ -105,23 +127,31 @@ bool PtyHandset::Pass(int maxWaitMs, std::string* error) {
   const auto waitNs = static_cast<long long>(waitMs * 1e6);
   const timespec timeout{static_cast<time_t>(waitNs / 1000000000),
                          static_cast<long>(waitNs % 1000000000)};
-  if (::ppoll(fds.data(), fds.size(), &timeout, nullptr) < 0 && errno != EINTR) {
+  if (::ppoll(fds.data(), count, &timeout, nullptr) < 0 && errno != EINTR) {
     *error = std::string("ppoll: ") + std::strerror(errno);
     return false;
   }
   now = clock_.Now();
-  for (std::size_t i = 0; i < fds.size(); ++i) {
-    PtyPort& pty = *ptys_[Slot(kinds[i])];
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t slot = Slot(kinds[i]);
+    // What an earlier port's bytes did may have withdrawn this one.
+    if (ptys_[slot].get() != polled[i]) continue;
+    PtyPort& pty = *ptys_[slot];
     if (fds[i].revents & POLLOUT) pty.Flush();
-    if ((fds[i].revents & POLLIN) == 0) continue;
-    const std::vector<std::uint8_t>& bytes = pty.Read();
-    if (bytes.empty()) continue;
-    if (kinds[i] == PortKind::kData) {
-      model_.OnDataBytes(now, bytes.data(), bytes.size());
-    } else {
-      model_.OnModemBytes(now, bytes.data(), bytes.size());
+    if (fds[i].revents & POLLIN) {
+      // What the host wrote before it let go is taken before the hang-up.
+      const std::span<const std::uint8_t> bytes = pty.Read();
+      if (!bytes.empty()) {
+        if (kinds[i] == PortKind::kData) {
+          model_.OnDataBytes(now, bytes.data(), bytes.size());
+        } else {
+          model_.OnModemBytes(now, bytes.data(), bytes.size());
+        }
+        if (!Perform(error)) return false;
+        if (ptys_[slot].get() != polled[i]) continue;
+      }
     }
-    if (!Perform(error)) return false;
+    if ((fds[i].revents & POLLHUP) != 0) HostLeft(kinds[i], now);
   }
   return true;
 }

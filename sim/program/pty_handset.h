@@ -40,7 +40,10 @@ class PtyHandset {
  private:
   static std::size_t Slot(PortKind port) { return port == PortKind::kData ? 0 : 1; }
   bool Perform(std::string* error);
-  void WatchHosts(std::uint64_t now);
+  // Ports a host opened since the last look, looked for every kLookMs.
+  void LookForHosts(std::uint64_t now);
+  void HostLeft(PortKind port, std::uint64_t now);
+  std::uint64_t LookInterval() const;
 
   HandsetModel model_;
   UsbDriver& driver_;
@@ -49,6 +52,7 @@ class PtyHandset {
   const bool exitAfterFinalize_;
   std::array<std::unique_ptr<PtyPort>, 2> ptys_;
   std::array<bool, 2> attached_{};
+  std::uint64_t nextLook_ = 0;
   std::uint64_t finalizedAt_ = 0;
   bool finalizedSeen_ = false;
 };
