@@ -124,7 +124,7 @@ void LoaderOnPty::Serve() {
     if (::poll(&p, 1, waitMs) <= 0) continue;
     if (p.revents & POLLOUT) pty_->Flush();
     if (p.revents & POLLIN) {
-      const std::vector<std::uint8_t>& bytes = pty_->Read();
+      const std::span<const std::uint8_t> bytes = pty_->Read();
       if (!bytes.empty()) {
         model_.OnDataBytes(Now(), bytes.data(), bytes.size());
         Perform();

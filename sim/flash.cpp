@@ -11,7 +11,7 @@ void Flash::Write(std::uint32_t address, const std::uint8_t* data, std::size_t s
     const std::uint32_t page = address / kPage * kPage;
     auto& bytes = pages_[page];
     if (!bytes) {
-      bytes = std::make_unique<std::uint8_t[]>(kPage);
+      bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kPage);
       std::memset(bytes.get(), 0xFF, kPage);
     }
     const std::size_t n = std::min<std::size_t>(size, page + kPage - address);

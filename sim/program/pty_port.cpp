@@ -56,21 +56,29 @@ bool PtyPort::HostAttached() const {
   return (p.revents & POLLHUP) == 0;
 }
 
-const std::vector<std::uint8_t>& PtyPort::Read() {
-  received_.clear();
-  std::uint8_t buffer[4096];
+std::span<const std::uint8_t> PtyPort::Read() {
+  constexpr std::size_t kChunk = 4096;
+  std::size_t got = 0;
   for (;;) {
-    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (capacity_ < got + kChunk) {  // more than a chunk waits: room for another
+      auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(got + kChunk);
+      if (got > 0) std::memcpy(grown.get(), received_.get(), got);
+      received_ = std::move(grown);
+      capacity_ = got + kChunk;
+    }
+    // Straight into the kept storage: a frame is copied once, by the read.
+    const ssize_t n = ::read(master_, received_.get() + got, kChunk);
     if (n > 0) {
-      received_.insert(received_.end(), buffer, buffer + n);
+      got += static_cast<std::size_t>(n);
       // A short read took all that was there: asking again would only be
       // told so, one more call for every frame.
-      if (static_cast<std::size_t>(n) < sizeof buffer) return received_;
+      if (static_cast<std::size_t>(n) < kChunk) break;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    return received_;  // EAGAIN: nothing more now; EIO: the host closed it
+    break;  // EAGAIN: nothing more now; EIO: the host closed it
   }
+  return {received_.get(), got};
 }
 
 void PtyPort::Write(const std::vector<std::uint8_t>& bytes) {

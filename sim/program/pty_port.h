@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ class PtyPort {
   bool HostAttached() const;
   // What the host wrote, without waiting; empty when nothing came. Valid
   // until the next Read: the storage is kept, so a frame costs no allocation.
-  const std::vector<std::uint8_t>& Read();
+  std::span<const std::uint8_t> Read();
   // Queues bytes for the host and writes what the pty takes now.
   void Write(const std::vector<std::uint8_t>& bytes);
   // Writes more of the queue; poll for POLLOUT while pending() is true.
@@ -48,7 +49,8 @@ class PtyPort {
   std::string slave_;
   bool openable_;
   std::vector<std::uint8_t> queue_;
-  std::vector<std::uint8_t> received_;
+  std::unique_ptr<std::uint8_t[]> received_;
+  std::size_t capacity_ = 0;
 };
 
 }  // namespace norvane::sim
