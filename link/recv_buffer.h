@@ -2,6 +2,7 @@
 // puts, the protocol side gets without ever waiting.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -22,12 +23,16 @@ class RecvBuffer {
   void Clear();
 
  private:
+  // An index moved on by at most the capacity, back into the ring.
+  int Wrapped(int index) const { return index >= capacity ? index - capacity : index; }
+
   const int capacity;
   const std::unique_ptr<std::uint8_t[]> storage;
   int readIndex = 0;
   int writeIndex = 0;
-  int count = 0;
-  std::mutex lock;  // guards the indices, the count and the stored bytes
+  // Written under the lock; read without it only to see that nothing waits.
+  std::atomic<int> count = 0;
+  std::mutex lock;  // guards the indices, the count's changes and the stored bytes
 };
 
 }  // namespace norvane::link

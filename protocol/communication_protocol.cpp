@@ -141,7 +141,10 @@ bool CommunicationProtocol::TakeByte(std::uint8_t* byte) {
 }
 
 void CommunicationProtocol::SendBytes(const std::uint8_t* data, std::uint32_t size) {
-  workDone_ = true;
+  // A send is no work that another pass could follow up: what comes next
+  // waits for the answer, a message or a timer, which the wait sees. So the
+  // run waits as soon as the bytes are out, leaving the processor to the
+  // driver that carries them.
   link_.Send(data, size);
 }
 

@@ -53,6 +53,25 @@ TEST(RecvBuffer, KeepsArrivalOrderAcrossTheWrap) {
   EXPECT_EQ(out, Sequence(8, 4));
 }
 
+// The smallest rings wrap on every byte: each index must come back to the
+// start, and a ring without room takes nothing and gives nothing.
+TEST(RecvBuffer, TheSmallestRingsWrapOnEveryByte) {
+  for (const int capacity : {0, 1, 2}) {
+    SCOPED_TRACE(capacity);
+    RecvBuffer buffer(capacity);
+    const Bytes bytes = Sequence(7);
+    for (std::uint8_t expected : bytes) {
+      const int put = buffer.Put(&expected, 1);
+      EXPECT_EQ(put, capacity > 0 ? 1 : 0);
+      std::uint8_t byte = 0x55;
+      EXPECT_EQ(buffer.Get(&byte, 1), put);
+      if (put == 1) EXPECT_EQ(byte, expected);
+    }
+    std::uint8_t byte = 0;
+    EXPECT_EQ(buffer.Get(&byte, 1), 0);
+  }
+}
+
 TEST(RecvBuffer, ClearDiscardsEverything) {
   RecvBuffer buffer(8);
   buffer.Put(Sequence(5).data(), 5);
