@@ -40,7 +40,8 @@ class PtyHandset {
  private:
   static std::size_t Slot(PortKind port) { return port == PortKind::kData ? 0 : 1; }
   bool Perform(std::string* error);
-  // Ports a host opened since the last look, looked for every kLookMs.
+  // Notes the ports a host opened since the last look, a few real
+  // milliseconds ago; the ports a host holds are watched by poll.
   void LookForHosts(std::uint64_t now);
   void HostLeft(PortKind port, std::uint64_t now);
   std::uint64_t LookInterval() const;

@@ -60,7 +60,7 @@ std::span<const std::uint8_t> PtyPort::Read() {
   constexpr std::size_t kChunk = 4096;
   std::size_t got = 0;
   for (;;) {
-    if (capacity_ < got + kChunk) {  // more than a chunk waits: room for another
+    if (capacity_ < got + kChunk) {  // room for one chunk more
       auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(got + kChunk);
       if (got > 0) std::memcpy(grown.get(), received_.get(), got);
       received_ = std::move(grown);
