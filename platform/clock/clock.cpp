@@ -8,10 +8,6 @@
 namespace norvane::platform {
 namespace {
 
-// Installing is rare (tests); reading is constant (every tick count, pause
-// and wait, on every thread): readers take the pointer without a lock. An
-// installed clock is kept by its installer (ScopedClock) for as long as it
-// can be read, as before.
 std::mutex& ClockMutex() {
   static std::mutex mutex;
   return mutex;
@@ -22,6 +18,10 @@ std::shared_ptr<Clock>& ClockSlot() {
   return clock;
 }
 
+// Installing is rare (tests); reading is constant (every tick count, pause
+// and wait, on every thread): readers take the pointer without a lock. An
+// installed clock is kept by its installer (ScopedClock) for as long as it
+// can be read, as before.
 std::atomic<Clock*>& CurrentClock() {
   static std::atomic<Clock*> current{ClockSlot().get()};
   return current;

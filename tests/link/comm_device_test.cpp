@@ -55,10 +55,15 @@ INSTANTIATE_TEST_SUITE_P(Table, PortNames,
                                            NameCase{"COM3x", false}, NameCase{"LPT1", false},
                                            NameCase{"\\\\?\\COM3", false}, NameCase{"COM", false}));
 
-TEST(TtyDevice, OpensWithoutSharing) {
-  TempPrefix prefix;
-  PtyPair pty;
-  prefix.LinkPort(5, pty.slave());
+// A pty behind COM5, as a USB serial device appears.
+class TtyOnCom5 : public ::testing::Test {
+ protected:
+  void SetUp() override { prefix_.LinkPort(5, pty_.slave()); }
+  TempPrefix prefix_;
+  PtyPair pty_;
+};
+
+TEST_F(TtyOnCom5, OpensWithoutSharing) {
   auto first = OpenCommDevice("COM5");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(OpenCommDevice("\\\\.\\COM5"), nullptr);
@@ -67,12 +72,9 @@ TEST(TtyDevice, OpensWithoutSharing) {
   EXPECT_NE(OpenCommDevice("COM5"), nullptr) << "free again once closed";
 }
 
-TEST(TtyDevice, AnEmptyQueueIsNoHangup) {
+TEST_F(TtyOnCom5, AnEmptyQueueIsNoHangup) {
   // A read with nothing waiting is how a reader that waits on the descriptor
   // itself finds the queue empty; only the other end going away hangs up.
-  TempPrefix prefix;
-  PtyPair pty;
-  prefix.LinkPort(5, pty.slave());
   auto device = OpenCommDevice("COM5");
   ASSERT_NE(device, nullptr);
   ASSERT_TRUE(device->Configure(norvane::platform::LineSettings{}));
@@ -81,7 +83,7 @@ TEST(TtyDevice, AnEmptyQueueIsNoHangup) {
   EXPECT_TRUE(empty.ok);
   EXPECT_EQ(empty.count, 0u);
   EXPECT_GE(device->ReadableHandle(), 0);
-  pty.Hangup();
+  pty_.Hangup();
   const IoResult gone = device->Read(buffer, sizeof buffer);
   EXPECT_FALSE(gone.ok);
   EXPECT_EQ(device->ReadableHandle(), -1);

@@ -33,7 +33,7 @@ class DirectReceive : public ::testing::Test {
   }
   void TearDown() override { link_.Close(); }
 
-  // Waits as an exchange does until `text` has arrived whole, or the bound
+  // Waits as an exchange does until `size` bytes have arrived, or the bound
   // passed; what arrived.
   std::string ReceiveDirectly(std::size_t size) {
     std::string got;
