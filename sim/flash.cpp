@@ -5,17 +5,31 @@
 #include <cstring>
 
 namespace norvane::sim {
+namespace {
+
+// Counted with a size_t so that the compiler can sum many bytes at a time.
+std::uint32_t SumBytes(const std::uint8_t* bytes, std::size_t size) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < size; ++i) sum += bytes[i];
+  return sum;
+}
+
+}  // namespace
 
 void Flash::Write(std::uint32_t address, const std::uint8_t* data, std::size_t size) {
   while (size > 0 && address < kFlashSize) {
     const std::uint32_t page = address / kPage * kPage;
-    auto& bytes = pages_[page];
-    if (!bytes) {
-      bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kPage);
-      std::memset(bytes.get(), 0xFF, kPage);
+    Page& p = pages_[page];
+    if (!p.bytes) {
+      p.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kPage);
+      std::memset(p.bytes.get(), 0xFF, kPage);
+      p.sum = kPage * 0xFF;
     }
     const std::size_t n = std::min<std::size_t>(size, page + kPage - address);
-    std::memcpy(bytes.get() + (address - page), data, n);
+    std::uint8_t* to = p.bytes.get() + (address - page);
+    // The page's sum follows its bytes, so that "sum" reads no whole flash.
+    p.sum += SumBytes(data, n) - SumBytes(to, n);
+    std::memcpy(to, data, n);
     address += static_cast<std::uint32_t>(n);
     data += n;
     size -= n;
@@ -30,7 +44,7 @@ std::vector<std::uint8_t> Flash::Read(std::uint32_t address, std::size_t size) c
     const std::uint32_t page = static_cast<std::uint32_t>(a / kPage * kPage);
     const std::size_t n = std::min<std::size_t>(size - i, page + kPage - a);
     if (auto it = pages_.find(page); it != pages_.end()) {
-      std::memcpy(out.data() + i, it->second.get() + (a - page), n);
+      std::memcpy(out.data() + i, it->second.bytes.get() + (a - page), n);
     }
     i += n;
   }
@@ -40,14 +54,16 @@ std::vector<std::uint8_t> Flash::Read(std::uint32_t address, std::size_t size) c
 std::uint32_t Flash::Sum(std::uint32_t begin, std::uint32_t end) const {
   end = std::min(end, kFlashSize);
   if (begin >= end) return 0;
-  // Erased bytes count as 0xFF; written pages are summed byte by byte.
+  // Erased bytes count as 0xFF; a written page inside the range by its kept
+  // sum, one at an end of it byte by byte.
   std::uint64_t erased = end - begin;
   std::uint32_t sum = 0;
   for (auto it = pages_.lower_bound(begin / kPage * kPage); it != pages_.end() && it->first < end;
        ++it) {
     const std::uint32_t from = std::max(begin, it->first);
     const std::uint32_t to = std::min(end, it->first + kPage);
-    for (std::uint32_t a = from; a < to; ++a) sum += it->second[a - it->first];
+    sum += to - from == kPage ? it->second.sum
+                              : SumBytes(it->second.bytes.get() + (from - it->first), to - from);
     erased -= to - from;
   }
   return sum + static_cast<std::uint32_t>(erased * 0xFF);

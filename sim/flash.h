@@ -31,7 +31,11 @@ class Flash {
 
  private:
   static constexpr std::uint32_t kPage = 0x10000;
-  std::map<std::uint32_t, std::unique_ptr<std::uint8_t[]>> pages_;
+  struct Page {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::uint32_t sum = 0;  // of its bytes, kept with every write
+  };
+  std::map<std::uint32_t, Page> pages_;
 };
 
 // Where the loader puts the data blocks of an image, read from its header
