@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,8 +72,17 @@ std::chrono::steady_clock::time_point RealClock::RealTimeOf(std::uint64_t tick) 
                       std::chrono::duration<double, std::milli>(real_ms));
 }
 
+void RealClock::TightenTimerSlack() const {
+  if (scale_ <= 1) return;
+  thread_local bool tightened = false;
+  if (tightened) return;
+  tightened = true;
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);  // 1 ns: the finest there is
+}
+
 void RealClock::Sleep(std::uint32_t ms) {
   if (ms == 0) return;  // a pause of no length: nothing to wait for in real time
+  TightenTimerSlack();
   std::this_thread::sleep_until(RealTimeOf(Now() + ms));
 }
 
@@ -83,6 +93,7 @@ bool RealClock::WaitIdle(std::uint64_t deadline) {
 
 bool RealClock::WaitIdleOrReadable(std::uint64_t deadline, int fd, short* revents) {
   *revents = 0;
+  TightenTimerSlack();
   const auto until = RealTimeOf(deadline);
   // Counted as waiting before the flag is looked at: a Notify() that comes
   // later sees the count and writes the eventfd (both sequentially

@@ -35,6 +35,14 @@ class RealClock final : public Clock {
 
   double scale() const { return scale_; }
 
+  // Makes the calling thread's timed waits end on time when the clock runs
+  // faster than real time: the kernel lets a sleep overrun by up to 50 µs to
+  // gather wake-ups, which at a scale of 1000 stretches each pause by 50
+  // clock milliseconds. Sleep and the waits do it for their thread; a thread
+  // that waits by this clock with calls of its own (ppoll) calls it itself.
+  // At real speed it leaves the thread as it is.
+  void TightenTimerSlack() const;
+
  private:
   std::chrono::steady_clock::time_point RealTimeOf(std::uint64_t tick) const;
 

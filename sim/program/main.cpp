@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
 
   auto clock = platform::RealClock::FromEnvironment();
   platform::InstallClock(clock);
+  clock->TightenTimerSlack();  // the handset's loop waits in ppoll by this clock
   UsbDriver driver(DefaultMachinePrefix(), options.handset.faults.keys);
   if (!driver.Prepare(&error)) return Fail("the machine prefix is not writable: " + error);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -71,6 +72,26 @@ TEST(RealClockTest, TheIdleWaitAlsoEndsOnAReadableDescriptor) {
   notifier.join();
   close(fds[0]);
   close(fds[1]);
+}
+
+// The timer slack of a fresh thread (set to the kernel's default first, as a
+// thread takes its creator's) after it slept and waited by a clock at `scale`.
+unsigned long SlackAfterWaiting(double scale) {
+  unsigned long slack = 0;
+  std::thread waiter([&] {
+    prctl(PR_SET_TIMERSLACK, 50000UL, 0UL, 0UL, 0UL);
+    RealClock clock(scale);
+    clock.Sleep(1);
+    clock.WaitIdle(clock.Now() + 1);
+    slack = static_cast<unsigned long>(prctl(PR_GET_TIMERSLACK, 0UL, 0UL, 0UL, 0UL));
+  });
+  waiter.join();
+  return slack;
+}
+
+TEST(RealClockTest, OnlyASpedUpClockAsksForWakeUpsOnTime) {
+  EXPECT_EQ(SlackAfterWaiting(1000), 1u) << "50 us late would be 50 ms of the clock's time";
+  EXPECT_EQ(SlackAfterWaiting(1), 50000u) << "at real speed the thread is left as it is";
 }
 
 TEST(RealClockTest, ANotificationBeforeTheWaitIsNotLost) {
