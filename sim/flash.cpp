@@ -4,14 +4,30 @@
 #include <cstdio>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace norvane::sim {
 namespace {
 
-// Counted with a size_t so that the compiler can sum many bytes at a time.
+// Runs with every block the loader stores: sixteen bytes at a time where the
+// processor can add them up in one instruction.
 std::uint32_t SumBytes(const std::uint8_t* bytes, std::size_t size) {
-  std::uint32_t sum = 0;
-  for (std::size_t i = 0; i < size; ++i) sum += bytes[i];
-  return sum;
+  std::uint64_t sum = 0;
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lanes = zero;
+  for (; i + 16 <= size; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    lanes = _mm_add_epi64(lanes, _mm_sad_epu8(chunk, zero));
+  }
+  sum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(lanes)) +
+        static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(lanes, lanes)));
+#endif
+  for (; i < size; ++i) sum += bytes[i];
+  return static_cast<std::uint32_t>(sum);
 }
 
 }  // namespace
