@@ -11,8 +11,8 @@
 namespace norvane::sim {
 namespace {
 
-// Runs with every block the loader stores: sixteen bytes at a time where the
-// processor can add them up in one instruction.
+// Sixteen bytes at a time where the processor can add them up in one
+// instruction: "sum" reads every written page.
 std::uint32_t SumBytes(const std::uint8_t* bytes, std::size_t size) {
   std::uint64_t sum = 0;
   std::size_t i = 0;
@@ -39,13 +39,10 @@ void Flash::Write(std::uint32_t address, const std::uint8_t* data, std::size_t s
     if (!p.bytes) {
       p.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kPage);
       std::memset(p.bytes.get(), 0xFF, kPage);
-      p.sum = kPage * 0xFF;
     }
+    p.summed = false;
     const std::size_t n = std::min<std::size_t>(size, page + kPage - address);
-    std::uint8_t* to = p.bytes.get() + (address - page);
-    // The page's sum follows its bytes, so that "sum" reads no whole flash.
-    p.sum += SumBytes(data, n) - SumBytes(to, n);
-    std::memcpy(to, data, n);
+    std::memcpy(p.bytes.get() + (address - page), data, n);
     address += static_cast<std::uint32_t>(n);
     data += n;
     size -= n;
@@ -70,16 +67,24 @@ std::vector<std::uint8_t> Flash::Read(std::uint32_t address, std::size_t size) c
 std::uint32_t Flash::Sum(std::uint32_t begin, std::uint32_t end) const {
   end = std::min(end, kFlashSize);
   if (begin >= end) return 0;
-  // Erased bytes count as 0xFF; a written page inside the range by its kept
-  // sum, one at an end of it byte by byte.
+  // Erased bytes count as 0xFF; a written page inside the range by its sum
+  // (kept until the next write to it), one at an end of it byte by byte.
   std::uint64_t erased = end - begin;
   std::uint32_t sum = 0;
   for (auto it = pages_.lower_bound(begin / kPage * kPage); it != pages_.end() && it->first < end;
        ++it) {
     const std::uint32_t from = std::max(begin, it->first);
     const std::uint32_t to = std::min(end, it->first + kPage);
-    sum += to - from == kPage ? it->second.sum
-                              : SumBytes(it->second.bytes.get() + (from - it->first), to - from);
+    const Page& p = it->second;
+    if (to - from == kPage) {
+      if (!p.summed) {
+        p.sum = SumBytes(p.bytes.get(), kPage);
+        p.summed = true;
+      }
+      sum += p.sum;
+    } else {
+      sum += SumBytes(p.bytes.get() + (from - it->first), to - from);
+    }
     erased -= to - from;
   }
   return sum + static_cast<std::uint32_t>(erased * 0xFF);

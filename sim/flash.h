@@ -33,7 +33,10 @@ class Flash {
   static constexpr std::uint32_t kPage = 0x10000;
   struct Page {
     std::unique_ptr<std::uint8_t[]> bytes;
-    std::uint32_t sum = 0;  // of its bytes, kept with every write
+    // Of its bytes, taken when first asked for after a write: the loader
+    // writes a page block by block, "sum" reads it whole once.
+    mutable std::uint32_t sum = 0;
+    mutable bool summed = false;
   };
   std::map<std::uint32_t, Page> pages_;
 };
