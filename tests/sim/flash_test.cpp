@@ -1,5 +1,5 @@
-// The flash's sums against the bytes it reads back: every page keeps its sum
-// through writes that overwrite, straddle pages and fall off the end.
+// The flash's sums against the bytes it reads back, through writes that
+// overwrite, straddle pages and fall off the end, and after a page was summed.
 #include "sim/flash.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +47,11 @@ TEST(FlashSum, FollowsOverlappingWritesInEveryRange) {
     whole += SumOfRead(flash, page, page + 0x400000);
   }
   EXPECT_EQ(sums.a, whole);
+
+  // A page summed once and written again is summed anew.
+  const std::uint8_t zeros[16] = {};
+  flash.Write(0x10008, zeros, sizeof zeros);
+  EXPECT_EQ(flash.Sum(0x10000, 0x20000), SumOfRead(flash, 0x10000, 0x20000));
 }
 
 TEST(FlashSum, AnErasedFlashCountsEveryByteAsFF) {
