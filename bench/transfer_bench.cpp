@@ -195,8 +195,9 @@ double BareFarEndSeconds() {
 }
 
 // Paired runs of the references and the transfer; a run whose transfer
-// failed counts as failed and is left out of the medians.
-constexpr int kRuns = 7;
+// failed counts as failed and is left out of the medians. A single run here
+// swings by 10 % and more, so there are enough of them for steady medians.
+constexpr int kRuns = 11;
 
 void Transfer(benchmark::State& state) {
   const double blocks = Blocks(TheImage());

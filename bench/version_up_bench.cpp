@@ -222,8 +222,9 @@ bool OneRun(platform::HWND window, double* wallMs, double* boundMs, double* naks
   return true;
 }
 
-// Runs that failed are left out of the medians.
-constexpr int kRuns = 5;
+// Runs that failed are left out of the medians. With five the medians moved
+// by 4 % between whole runs of the benchmark.
+constexpr int kRuns = 9;
 
 void WholeVersionUp(benchmark::State& state) {
   platform::ScopedClock clock(std::make_shared<platform::RealClock>(kTimeScale));
