@@ -8,8 +8,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "sim/fresh_memory.h"
-
 namespace norvane::sim {
 namespace {
 
@@ -40,7 +38,6 @@ void Flash::Write(std::uint32_t address, const std::uint8_t* data, std::size_t s
     Page& p = pages_[page];
     if (!p.bytes) {
       p.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kPage);
-      PopulateForWriting(p.bytes.get(), kPage);
       std::memset(p.bytes.get(), 0xFF, kPage);
     }
     p.summed = false;

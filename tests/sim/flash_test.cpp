@@ -1,7 +1,6 @@
 // The flash's sums against the bytes it reads back, through writes that
 // overwrite, straddle pages and fall off the end, and after a page was summed.
 #include "sim/flash.h"
-#include "sim/fresh_memory.h"
 
 #include <gtest/gtest.h>
 
@@ -61,22 +60,6 @@ TEST(FlashSum, AnErasedFlashCountsEveryByteAsFF) {
   flash.Write(0x12345, &byte, 1);
   flash.Erase();
   EXPECT_EQ(flash.Sum(0, kSumBEnd), kSumBEnd * 0xFFu);
-}
-
-}  // namespace
-}  // namespace norvane::sim
-
-namespace norvane::sim {
-namespace {
-
-TEST(FreshMemory, PopulatingLeavesTheContentsAsTheyAre) {
-  std::vector<std::uint8_t> bytes(3 * 4096 + 123);
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 31);
-  const std::vector<std::uint8_t> before = bytes;
-  PopulateForWriting(bytes.data() + 7, bytes.size() - 7);  // begins inside a page
-  PopulateForWriting(bytes.data(), 10);                    // no whole page in it
-  PopulateForWriting(nullptr, 4096);
-  EXPECT_EQ(bytes, before);
 }
 
 }  // namespace
