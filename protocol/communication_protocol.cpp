@@ -76,17 +76,7 @@ ResultCode CommunicationProtocol::Run() {
     workDone_ = false;
     if (ReceiveStep()) {
       for (;;) {
-        sent_ = false;
-        if (!SendStep()) break;
-        // What was just sent is answered through the port, which the wait
-        // watches with the messages and the timers: nothing else is looked
-        // at first, so that the processor goes to the driver carrying the
-        // bytes at once.
-        if (sent_ && link_.WatchedHandle() >= 0) {
-          Wait();
-          continue;
-        }
-        if (!ReceiveStep() || !PumpMessages(&result)) break;
+        if (!SendStep() || !ReceiveStep() || !PumpMessages(&result)) break;
         // A pass that found nothing: wait for a byte, a message or the next
         // due timer (the response timer at the latest) instead of polling.
         if (!workDone_) Wait();
@@ -156,7 +146,6 @@ void CommunicationProtocol::SendBytes(const std::uint8_t* data, std::uint32_t si
   // run waits as soon as the bytes are out, leaving the processor to the
   // driver that carries them.
   link_.Send(data, size);
-  sent_ = true;
 }
 
 void CommunicationProtocol::ClearReceive() {

@@ -54,9 +54,9 @@ class CommunicationProtocol {
   // A block frame, even for an empty payload (then all padding).
   void SendFrame(const std::uint8_t* payload, std::uint8_t number, std::uint32_t length);
 
-  // The link, as the steps use it. Taking a byte counts as work done in the
-  // current pass: the wait loop blocks only after a pass that did nothing,
-  // or, while the port is read directly, at once after a step sent.
+  // The link, as the steps use it. Taking a byte or sending counts as work
+  // done in the current pass: the wait loop blocks only after a pass that
+  // did nothing.
   bool TakeByte(std::uint8_t* byte);
   void SendBytes(const std::uint8_t* data, std::uint32_t size);
   void ClearReceive();
@@ -76,7 +76,6 @@ class CommunicationProtocol {
   platform::HWND window_;
   link::CommLink& link_;
   bool workDone_ = false;
-  bool sent_ = false;  // in this pass's send step
 };
 
 }  // namespace norvane::protocol
