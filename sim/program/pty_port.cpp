@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -60,11 +61,12 @@ std::span<const std::uint8_t> PtyPort::Read() {
   constexpr std::size_t kChunk = 4096;
   std::size_t got = 0;
   for (;;) {
-    if (capacity_ < got + kChunk) {  // room for one chunk more
-      auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(got + kChunk);
+    if (capacity_ < got + kChunk) {  // room for one chunk more, doubling as a burst grows
+      const std::size_t capacity = std::max(2 * capacity_, got + kChunk);
+      auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
       if (got > 0) std::memcpy(grown.get(), received_.get(), got);
       received_ = std::move(grown);
-      capacity_ = got + kChunk;
+      capacity_ = capacity;
     }
     // Straight into the kept storage: a frame is copied once, by the read.
     const ssize_t n = ::read(master_, received_.get() + got, kChunk);
