@@ -7,6 +7,10 @@
 // is the two transfers. The reference is their bound: the pty ping-pong of
 // as many frames as both images take, measured in the same repetition.
 // Goal: a wall time of at most 1.2 times the bound.
+//
+// Google Benchmark's report (bench_version_up.log) also shows the median of
+// each stretch of a run (into the loader, the package check, each image with
+// its loader phases, the finalisation), not as figures.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
@@ -119,8 +123,14 @@ std::uint32_t Blocks(const package::DownLoadImage& image) {
   return 1 + (image.GetLength() - 128) / 1024;
 }
 
+// The stretches of a run, in the order they come, for the report only.
+enum Phase { kToLoader, kCheck, kFirstImage, kSecondImage, kFinalise, kPhases };
+constexpr const char* kPhaseNames[kPhases] = {"to_loader_ms", "check_ms", "first_image_ms",
+                                              "second_image_ms", "finalise_ms"};
+
 struct Run {
   double seconds = -1;
+  double phaseSeconds[kPhases] = {};
   std::uint32_t blocks = 0;  // both transfers'
   std::string error;
 };
@@ -131,6 +141,12 @@ Run VersionUp(platform::HWND window) {
   protocol::VerUpController& controller = protocol::VerUpController::Instance();
   Run run;
   const bench::Stopwatch watch;
+  double phaseStart = 0;
+  const auto endPhase = [&](Phase phase) {
+    const double now = watch.Seconds();
+    run.phaseSeconds[phase] = now - phaseStart;
+    phaseStart = now;
+  };
   std::string handsetText;
   if (controller.SendResetHeader(window) != RESULT_OK) {
     run.error = "SendResetHeader failed";
@@ -142,6 +158,7 @@ Run VersionUp(platform::HWND window) {
     run.error = "RebootLoader or ReadVersion failed";
     return run;
   }
+  endPhase(kToLoader);
   std::unique_ptr<package::DownLoadImage> first, second;
   {
     package::DownLoadFile file(window, package::PACKAGE_RESOURCE_ID);
@@ -158,12 +175,16 @@ Run VersionUp(platform::HWND window) {
       return run;
     }
   }
+  endPhase(kCheck);
   protocol::ResultCode result = controller.Download(window, *first, true);
+  endPhase(kFirstImage);
   if (result == RESULT_OK) result = controller.Download(window, *second, false);
+  endPhase(kSecondImage);
   if (result == RESULT_OK) {
     platform::Sleep(kFinalizePauseMs);
     result = controller.Finalize(window);
   }
+  endPhase(kFinalise);
   controller.ReleaseLink();
   if (result != RESULT_OK) {
     run.error = "the version-up failed with " + std::to_string(result);
@@ -191,7 +212,7 @@ int Count(const std::string& text, const std::string& what) {
 // a silent transfer after 10 ms, and the response timer runs out after 30 ms:
 // a machine loaded enough to hold a thread up that long fails a run.
 bool OneRun(platform::HWND window, double* wallMs, double* boundMs, double* naks,
-            std::string* error) {
+            double* phaseMs, std::string* error) {
   bench::BenchPrefix prefix;
   SimulatedHandset handset;
   if (prefix.path().empty()) {
@@ -218,6 +239,7 @@ bool OneRun(platform::HWND window, double* wallMs, double* boundMs, double* naks
   // Frames the handset asked for again: each costs a round trip more.
   *naks = static_cast<double>(ReportNumber(report, "naks"));
   *wallMs = run.seconds * 1000;
+  for (int p = 0; p < kPhases; ++p) phaseMs[p] = run.phaseSeconds[p] * 1000;
   *boundMs = pingPong * 1000;
   return true;
 }
@@ -230,13 +252,13 @@ void WholeVersionUp(benchmark::State& state) {
   platform::ScopedClock clock(std::make_shared<platform::RealClock>(kTimeScale));
   ::setenv("NORVANE_TIME_SCALE", kTimeScaleText, 1);
   bench::QuietWindow window;
-  std::vector<double> wall, bound, naks;
+  std::vector<double> wall, bound, naks, phases[kPhases];
   int failed = 0;
   std::string error;
   for (auto _ : state) {
     for (int run = 0; run < kRuns; ++run) {
-      double w = 0, b = 0, n = 0;
-      if (!OneRun(window.hwnd(), &w, &b, &n, &error)) {
+      double w = 0, b = 0, n = 0, phaseMs[kPhases] = {};
+      if (!OneRun(window.hwnd(), &w, &b, &n, phaseMs, &error)) {
         std::fprintf(stderr, "bench_version_up: run %d: %s\n", run + 1, error.c_str());
         ++failed;
         continue;
@@ -244,6 +266,7 @@ void WholeVersionUp(benchmark::State& state) {
       wall.push_back(w);
       bound.push_back(b);
       naks.push_back(n);
+      for (int p = 0; p < kPhases; ++p) phases[p].push_back(phaseMs[p]);
     }
   }
   if (wall.empty()) {
@@ -254,6 +277,7 @@ void WholeVersionUp(benchmark::State& state) {
   state.counters["bound_ms"] = bench::Median(bound);
   state.counters["handset_naks"] = bench::Median(naks);
   state.counters["failed_runs"] = failed;
+  for (int p = 0; p < kPhases; ++p) state.counters[kPhaseNames[p]] = bench::Median(phases[p]);
 }
 
 BENCHMARK(WholeVersionUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
