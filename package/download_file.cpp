@@ -7,6 +7,7 @@
 #include "package/byte_order.h"
 #include "package/package_check.h"
 #include "platform/clock/clock.h"
+#include "platform/mem/huge_pages.h"
 #include "platform/res/resource.h"
 #include "platform/win/win.h"
 
@@ -40,6 +41,7 @@ void DownLoadFile::Load(std::uint16_t resourceId) {
 
   std::unique_ptr<std::uint8_t[]> work(new (std::nothrow) std::uint8_t[size]);
   if (!work) return;
+  platform::AdviseHugePages(work.get(), size);
   std::memcpy(work.get(), bytes, size);
 
   if (!DescrambleAndCheck(work.get(), size,

@@ -5,6 +5,7 @@
 
 #include "package/byte_order.h"
 #include "package/image_header.h"
+#include "platform/mem/huge_pages.h"
 
 namespace norvane::package {
 
@@ -26,6 +27,7 @@ void DownLoadImage::SetData(const std::uint8_t* bytes, std::uint32_t size) {
     result = protocol::RESULT_OUT_OF_MEMORY;
     return;
   }
+  platform::AdviseHugePages(data.get(), padded);
   if (size > 0) std::memcpy(data.get(), bytes, size);
   std::memset(data.get() + size, 0, padding);
   length = static_cast<std::uint32_t>(padded);
