@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <new>
-
-#include "platform/mem/huge_pages.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -36,32 +32,17 @@ std::uint32_t SumBytes(const std::uint8_t* bytes, std::size_t size) {
 
 }  // namespace
 
-void Flash::FreeSlab::operator()(std::uint8_t* slab) const {
-  std::free(slab);
-}
-
-std::uint8_t* Flash::PageStorage(std::uint32_t page) {
-  auto& slab = slabs_[page / kSlab * kSlab];
-  if (!slab) {
-    slab.reset(static_cast<std::uint8_t*>(std::aligned_alloc(kSlab, kSlab)));
-    if (!slab) return nullptr;
-    platform::AdviseHugePages(slab.get(), kSlab);
-  }
-  return slab.get() + page % kSlab;
-}
-
 void Flash::Write(std::uint32_t address, const std::uint8_t* data, std::size_t size) {
   while (size > 0 && address < kFlashSize) {
     const std::uint32_t page = address / kPage * kPage;
     Page& p = pages_[page];
     if (!p.bytes) {
-      p.bytes = PageStorage(page);
-      if (!p.bytes) throw std::bad_alloc();
-      std::memset(p.bytes, 0xFF, kPage);
+      p.bytes = std::make_unique_for_overwrite<std::uint8_t[]>(kPage);
+      std::memset(p.bytes.get(), 0xFF, kPage);
     }
     p.summed = false;
     const std::size_t n = std::min<std::size_t>(size, page + kPage - address);
-    std::memcpy(p.bytes + (address - page), data, n);
+    std::memcpy(p.bytes.get() + (address - page), data, n);
     address += static_cast<std::uint32_t>(n);
     data += n;
     size -= n;
@@ -76,7 +57,7 @@ std::vector<std::uint8_t> Flash::Read(std::uint32_t address, std::size_t size) c
     const std::uint32_t page = static_cast<std::uint32_t>(a / kPage * kPage);
     const std::size_t n = std::min<std::size_t>(size - i, page + kPage - a);
     if (auto it = pages_.find(page); it != pages_.end()) {
-      std::memcpy(out.data() + i, it->second.bytes + (a - page), n);
+      std::memcpy(out.data() + i, it->second.bytes.get() + (a - page), n);
     }
     i += n;
   }
@@ -97,12 +78,12 @@ std::uint32_t Flash::Sum(std::uint32_t begin, std::uint32_t end) const {
     const Page& p = it->second;
     if (to - from == kPage) {
       if (!p.summed) {
-        p.sum = SumBytes(p.bytes, kPage);
+        p.sum = SumBytes(p.bytes.get(), kPage);
         p.summed = true;
       }
       sum += p.sum;
     } else {
-      sum += SumBytes(p.bytes + (from - it->first), to - from);
+      sum += SumBytes(p.bytes.get() + (from - it->first), to - from);
     }
     erased -= to - from;
   }

@@ -27,31 +27,17 @@ class Flash {
   std::vector<std::uint8_t> Read(std::uint32_t address, std::size_t size) const;
   // 32-bit sum of the bytes in [begin, end).
   std::uint32_t Sum(std::uint32_t begin, std::uint32_t end) const;
-  void Erase() {
-    pages_.clear();
-    slabs_.clear();
-  }
+  void Erase() { pages_.clear(); }
 
  private:
   static constexpr std::uint32_t kPage = 0x10000;
-  // Pages live in slabs of one huge page each: a 20 MB image is then ten
-  // page faults in the loader, not five thousand.
-  static constexpr std::uint32_t kSlab = 0x200000;
-  struct FreeSlab {
-    void operator()(std::uint8_t* slab) const;
-  };
   struct Page {
-    std::uint8_t* bytes = nullptr;  // in its slab
+    std::unique_ptr<std::uint8_t[]> bytes;
     // Of its bytes, taken when first asked for after a write: the loader
     // writes a page block by block, "sum" reads it whole once.
     mutable std::uint32_t sum = 0;
     mutable bool summed = false;
   };
-  // Where the page at `page` goes, its slab made on first use; null when no
-  // memory is left.
-  std::uint8_t* PageStorage(std::uint32_t page);
-
-  std::map<std::uint32_t, std::unique_ptr<std::uint8_t[], FreeSlab>> slabs_;
   std::map<std::uint32_t, Page> pages_;
 };
 

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/mem/huge_pages.h"
 #include "sim/model/command_header.h"
 #include "sim/model/version_answer.h"
 
@@ -234,7 +233,6 @@ void Loader::OnHeaderBlock(std::uint64_t now) {
   // block waits out).
   const std::size_t sizeHint = std::min<std::uint32_t>(ReadLe32(header + kSizeOffset), kFlashSize);
   image.bytes.reserve(kHeaderSize + sizeHint + kDataField);
-  platform::AdviseHugePages(image.bytes.data(), image.bytes.capacity());
   image.bytes.assign(header, header + kHeaderSize);
   image.blocks = 1;
   report.images.push_back(std::move(image));
