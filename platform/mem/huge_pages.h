@@ -1,7 +1,6 @@
 // Large buffers that are written once from end to end (the package's working
-// copy, the images, the simulated handset's storage) fault in a 4 KiB page at
-// a time: 5,000 faults for 20 MB, more time than copying the bytes. Asking for
-// 2 MiB pages makes it ten.
+// copy and the images) fault in a 4 KiB page at a time: 5,000 faults for
+// 20 MB, more time than copying the bytes. Asking for 2 MiB pages makes it ten.
 #pragma once
 
 #include <cstddef>
