@@ -10,17 +10,19 @@
 namespace norvane::platform {
 namespace {
 
+constexpr std::size_t kHuge = std::size_t{2} << 20;
+
 TEST(AdviseHugePages, KeepsTheBytesOfBuffersOfEveryShape) {
   struct Shape {
     std::size_t size;
     std::size_t offset;  // from a 2 MiB boundary
   };
-  const Shape shapes[] = {{0, 0},        {1, 1},           {(2u << 20) - 1, 1},
-                          {2u << 20, 0}, {5u << 20, 4097}, {6u << 20, 0}};
-  constexpr std::size_t kSpan = 8u << 20;
-  auto storage = std::make_unique<std::uint8_t[]>(kSpan + (2u << 20));
-  const auto base = (reinterpret_cast<std::uintptr_t>(storage.get()) + (2u << 20) - 1) &
-                    ~std::uintptr_t{(2u << 20) - 1};
+  const Shape shapes[] = {{0, 0},        {1, 1}, {kHuge - 1, 1}, {kHuge, 0}, {5 * kHuge / 2, 4097},
+                          {3 * kHuge, 0}};
+  constexpr std::size_t kSpan = 4 * kHuge;
+  auto storage = std::make_unique<std::uint8_t[]>(kSpan + kHuge);
+  const auto base =
+      (reinterpret_cast<std::uintptr_t>(storage.get()) + kHuge - 1) & ~std::uintptr_t{kHuge - 1};
   for (const Shape& shape : shapes) {
     auto* data = reinterpret_cast<std::uint8_t*>(base) + shape.offset;
     for (std::size_t i = 0; i < shape.size; ++i) data[i] = static_cast<std::uint8_t>(i * 31 + 7);
