@@ -20,8 +20,8 @@ namespace {
 struct Log {
   std::mutex lock;
   std::vector<std::string> header;
-  std::string path;
-  int fd = -1;
+  std::string path;  // the log of this run; empty before it started
+  bool open = false;  // records go to it (it is opened for each, so no descriptor stays)
 };
 
 Log& TheLog() {
@@ -49,16 +49,19 @@ std::string Printable(const std::string& text) {
 }
 
 void WriteLine(Log& log, const std::string& text) {
-  if (log.fd < 0) return;
+  if (!log.open) return;
+  const int fd = ::open(log.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return;
   char tick[32];
   std::snprintf(tick, sizeof tick, " [%10u] ", static_cast<unsigned>(GetTickCount()));
   const std::string line = Now("%Y-%m-%d %H:%M:%S") + tick + Printable(text) + "\n";
   std::size_t done = 0;
   while (done < line.size()) {
-    const ssize_t n = ::write(log.fd, line.data() + done, line.size() - done);
-    if (n <= 0) return;
+    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
+  ::close(fd);
 }
 
 // Keeps the newest `keep` logs of the folder (their names sort by time).
@@ -89,18 +92,25 @@ void SetSupportLogHeader(std::vector<std::string> lines) {
 void StartSupportLog() {
   Log& log = TheLog();
   std::lock_guard hold(log.lock);
-  if (log.fd >= 0 || !log.path.empty()) return;
   const std::string root = MachinePrefix::Root();
   std::string error;
-  if (root.empty() || !MakePrivateDirectory(root + "/logs", &error)) return;
+  if (root.empty()) return;
   const std::string dir = root + "/logs";
+  // Once per run: a log already open in this prefix goes on.
+  if (log.open && log.path.rfind(dir + "/", 0) == 0) return;
+  log.open = false;
+  log.path.clear();
+  if (!MakePrivateDirectory(dir, &error)) return;
   const std::string stem = dir + "/norvane-" + Now("%Y%m%d-%H%M%S");
-  for (int n = 1; n < 100 && log.fd < 0; ++n) {
+  for (int n = 1; n < 100 && !log.open; ++n) {
     const std::string path = n == 1 ? stem + ".log" : stem + "-" + std::to_string(n) + ".log";
-    log.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (log.fd >= 0) log.path = path;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) continue;
+    ::close(fd);
+    log.path = path;
+    log.open = true;
   }
-  if (log.fd < 0) return;
+  if (!log.open) return;
   Prune(dir, kSupportLogsKept);
   for (const std::string& line : log.header) WriteLine(log, line);
 }
@@ -120,11 +130,10 @@ void NotePhaseInSupportLog(const std::string& phase, std::uint32_t resultCode) {
 std::string FinishSupportLog(const std::string& outcome, const std::string& cause) {
   Log& log = TheLog();
   std::lock_guard hold(log.lock);
-  if (log.fd < 0) return log.path;
+  if (!log.open) return {};
   WriteLine(log, "end: " + outcome);
   if (!cause.empty()) WriteLine(log, "cause: " + cause);
-  ::close(log.fd);
-  log.fd = -1;
+  log.open = false;
   return log.path;
 }
 
@@ -137,8 +146,7 @@ std::string SupportLogPath() {
 void ResetSupportLog() {
   Log& log = TheLog();
   std::lock_guard hold(log.lock);
-  if (log.fd >= 0) ::close(log.fd);
-  log.fd = -1;
+  log.open = false;
   log.path.clear();
 }
 
