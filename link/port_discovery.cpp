@@ -5,6 +5,8 @@
 
 #include "app/messages.h"
 #include "platform/clock/clock.h"
+#include "platform/diag/failure_cause.h"
+#include "platform/diag/port_diagnosis.h"
 #include "platform/win/win.h"
 
 namespace norvane::link {
@@ -104,6 +106,7 @@ std::uint8_t DiscoverPort(int mode, platform::HWND window) {
     port = 0;
     if (SearchKey(keys.shortKey, &port)) result = port;
   }
+  if (result == 0) platform::NoteFailureCause(platform::MissingPortCause(mode == DISCOVER_MODEM ? "MODEM" : "DATA"));
   platform::SendMessage(window, app::WMU_STATUS, app::PHASE_PORT_SEARCH_END, 0);
   return static_cast<std::uint8_t>(result);
 }

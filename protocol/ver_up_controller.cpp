@@ -2,6 +2,8 @@
 
 #include "link/port_discovery.h"
 #include "platform/clock/clock.h"
+#include "platform/diag/failure_cause.h"
+#include "platform/diag/support_log.h"
 #include "protocol/download_command.h"
 #include "protocol/handset_commands.h"
 #include "protocol/test_command.h"
@@ -50,13 +52,15 @@ ResultCode VerUpController::RunResetHeader() {
 
 ResultCode VerUpController::SendResetHeader(platform::HWND window) {
   window_ = window;
+  platform::StartSupportLog();
   link::CommLink* link = OpenLink(link::DISCOVER_DATA, kDataPortAttempts);
   platform::Sleep(kDataPortPauseMs);
-  if (link == nullptr) return RESULT_NO_LINK;
+  if (link == nullptr) return Ended("SendResetHeader", RESULT_NO_LINK);
   platform::Sleep(kResetHeaderPauseMs);
   const ResultCode result = RunResetHeader();
+  if (result != RESULT_OK) platform::NoteFailureCause("the handset did not answer the loader reset");
   CloseLink();
-  return result;
+  return Ended("SendResetHeader", result);
 }
 
 ResultCode VerUpController::RebootLoader(platform::HWND window) {
@@ -78,9 +82,12 @@ ResultCode VerUpController::RebootLoader(platform::HWND window) {
       result = reboot.Execute(kRebootLoaderCommand, &answer, &expected);
       current_ = nullptr;
     }
+    if (result != RESULT_OK) {
+      platform::NoteFailureCause("the handset did not answer \"reboot loader\" on its modem port");
+    }
   }
   CloseLink();
-  return result;
+  return Ended("RebootLoader", result);
 }
 
 ResultCode VerUpController::ReadVersion(platform::HWND window, std::string& text) {
@@ -94,9 +101,19 @@ ResultCode VerUpController::ReadVersion(platform::HWND window, std::string& text
     current_ = &command;
     result = command.Execute("VER", false, &text, &expected);
     current_ = nullptr;
-    if (result != RESULT_OK) text.clear();
+    if (result != RESULT_OK) {
+      text.clear();
+      platform::NoteFailureCause("the handset did not answer the version inquiry");
+    } else {
+      platform::NoteInSupportLog("version answer: " + text);
+    }
   }
   CloseLink();
+  return Ended("ReadVersion", result);
+}
+
+ResultCode VerUpController::Ended(const char* procedure, ResultCode result) {
+  platform::NotePhaseInSupportLog(procedure, result);
   return result;
 }
 

@@ -73,6 +73,8 @@ class VerUpController {
   template <class Phase>
   ResultCode RunLoaderPhase(int beginPhase, int endPhase);
   ResultCode RunResetHeader();
+  // Notes a procedure's end in the support log; returns its result.
+  static ResultCode Ended(const char* procedure, ResultCode result);
   ResultCode RunFinalizeCommands(link::CommLink& link);
   void ReportPhase(int phase);
 

@@ -1,18 +1,33 @@
 // The version-up procedures of the controller: the image transfers with the
 // loader phases that follow them, and the finalisation on the command line.
+#include <string>
+
 #include "app/messages.h"
 #include "link/port_discovery.h"
 #include "platform/clock/clock.h"
+#include "platform/diag/failure_cause.h"
+#include "platform/diag/support_log.h"
 #include "platform/win/win.h"
 #include "protocol/download_command.h"
 #include "protocol/ffs_write.h"
 #include "protocol/handset_commands.h"
 #include "protocol/pre_loader.h"
+#include "protocol/result_code.h"
 #include "protocol/test_command.h"
 #include "protocol/ver_up_controller.h"
 #include "protocol/xmodem_download.h"
 
 namespace norvane::protocol {
+
+namespace {
+
+void NoteTransferFailure(ResultCode result) {
+  const char* name = ResultCodeName(result);
+  platform::NoteFailureCause(std::string("the image transfer failed (") +
+                             (name != nullptr ? name : "an unknown code") + ")");
+}
+
+}  // namespace
 
 void VerUpController::ReportPhase(int phase) {
   platform::SendMessage(window_, app::WMU_STATUS, static_cast<platform::WPARAM>(phase), 0);
@@ -23,7 +38,7 @@ ResultCode VerUpController::Download(platform::HWND window, const package::DownL
   window_ = window;
   link::CommLink* link = OpenLink(link::DISCOVER_DATA, kDataPortAttempts);
   platform::Sleep(kDataPortPauseMs);
-  if (link == nullptr) return RESULT_NO_LINK;
+  if (link == nullptr) return Ended("Download", RESULT_NO_LINK);
   ResultCode result = RESULT_PACKAGE_INVALID;
   if (image.IsArmKind()) {
     result = DownloadArm(image);
@@ -32,13 +47,17 @@ ResultCode VerUpController::Download(platform::HWND window, const package::DownL
   } else if (image.IsLoadKind()) {
     result = DownloadLoad(image);
   }
-  if (keepLinkOpen) return result;
+  if (result != RESULT_OK) NoteTransferFailure(result);
+  if (keepLinkOpen) return Ended("Download", result);
   platform::Sleep(kResetHeaderPauseMs);
   const ResultCode reset = RunResetHeader();
+  if (result == RESULT_OK && reset != RESULT_OK) {
+    platform::NoteFailureCause("the handset did not answer the loader reset after the transfer");
+  }
   CloseLink();
   // A failed transfer is reported even when the reset header went out: the
   // caller finalises the handset only on 0.
-  return result != RESULT_OK ? result : reset;
+  return Ended("Download", result != RESULT_OK ? result : reset);
 }
 
 ResultCode VerUpController::Transfer(const package::DownLoadImage& image, bool pauseBeforeEnd,
@@ -91,10 +110,17 @@ ResultCode VerUpController::Finalize(platform::HWND window) {
   link::CommLink* link = OpenLink(link::DISCOVER_MODEM, kModemPortAttempts);
   ResultCode result = RESULT_NO_LINK;
   platform::Sleep(kModemPortPauseMs);
-  if (link != nullptr) result = RunFinalizeCommands(*link);
+  if (link != nullptr) {
+    result = RunFinalizeCommands(*link);
+    if (result != RESULT_OK) {
+      const char* name = ResultCodeName(result);
+      platform::NoteFailureCause(std::string("the handset's finalisation failed (") +
+                                 (name != nullptr ? name : "an unknown code") + ")");
+    }
+  }
   CloseLink();
   ReportPhase(app::PHASE_INITIALISE_END);
-  return result;
+  return Ended("Finalize", result);
 }
 
 ResultCode VerUpController::RunFinalizeCommands(link::CommLink& link) {

@@ -1,12 +1,18 @@
 // norvane: the version-up wizard of the HV82TL handset. Installs the
-// program's resources, chooses the front-end, and runs the application
-// object, whose exit status tells how the run ended.
+// program's resources, reads the command line, chooses the front-end, and
+// runs the application object, whose exit status tells how the run ended.
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/norvane_app.h"
+#include "app/program/command_line.h"
 #include "app/program/front_end_choice.h"
+#include "app/program/run_support.h"
+#include "app/program/setup_check.h"
+#include "norvane/settings.h"
+#include "platform/diag/port_diagnosis.h"
 #include "platform/res/resource.h"
 #include "platform/ui/app.h"
 #include "platform/ui/front_end.h"
@@ -20,15 +26,43 @@ norvane::app::CNorvaneApp theApp;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   using namespace norvane;
   platform::InstallResourceModule(&res::ProgramResources());
   std::string why;
-  const std::unique_ptr<platform::FrontEnd> frontEnd = app::ChooseFrontEnd(&why);
-  if (frontEnd == nullptr) {
+  const auto mode = app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &why);
+  if (!mode) {
+    std::fprintf(stderr, "norvane: %s\n", why.c_str());
+    return app::EXIT_USAGE;
+  }
+  switch (*mode) {
+    case app::ProgramMode::kHelp:
+      std::fputs(app::HelpText().c_str(), stdout);
+      return 0;
+    case app::ProgramMode::kVersion:
+      std::fputs(app::VersionReport().c_str(), stdout);
+      return 0;
+    case app::ProgramMode::kCheck:
+      platform::RestrictToSimulatedHandsets(settings::kSyntheticPackage);
+      return app::RunSetupCheck(stdout);
+    case app::ProgramMode::kWizard:
+      break;
+  }
+  app::RunSupport support;
+  if (!support.Begin(&why)) {
     std::fprintf(stderr, "norvane: %s\n", why.c_str());
     return app::EXIT_NOT_STARTED;
   }
-  platform::ScopedFrontEnd installed(frontEnd.get());
-  return platform::AfxWinMain();
+  int status = app::EXIT_NOT_STARTED;
+  {
+    const std::unique_ptr<platform::FrontEnd> frontEnd = app::ChooseFrontEnd(&why);
+    if (frontEnd == nullptr) {
+      std::fprintf(stderr, "norvane: %s\n", why.c_str());
+    } else {
+      platform::ScopedFrontEnd installed(frontEnd.get());
+      status = platform::AfxWinMain();
+    }
+  }
+  support.End(status, stderr);
+  return status;
 }

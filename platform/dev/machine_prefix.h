@@ -3,8 +3,9 @@
 //   system.reg      the registry (HKEY_LOCAL_MACHINE), REGEDIT4 text
 //   dosdevices/     comN: symbolic links to the tty (or pty) behind port COMN
 //   drive_c/        the C: drive
-// Its path is $NORVANE_PREFIX, else ~/.norvane. It is the platform's own
-// location, not a setting of the program.
+// Its path is $NORVANE_PREFIX, else ~/.norvane (the home directory from $HOME,
+// else from the user database). It is the platform's own location, not a
+// setting of the program; the simulated handset's driver uses the same rule.
 #pragma once
 
 #include <optional>
@@ -33,5 +34,14 @@ class MachinePrefix {
   // other drives, relative paths and paths that would climb out of drive_c.
   static std::optional<std::string> DosPath(std::string_view dosPath);
 };
+
+// Makes `path` and its missing parents with mode 0700. False (with the reason
+// in `error`) when it cannot be made or is not a writable directory.
+bool MakePrivateDirectory(const std::string& path, std::string* error);
+
+// Writes `text` to `path` (mode 0600) through a temporary file in the same
+// directory and a rename, so that a reader sees the old file or the new one,
+// never half of one.
+bool ReplaceFile(const std::string& path, const std::string& text, std::string* error);
 
 }  // namespace norvane::platform

@@ -85,15 +85,19 @@ constexpr tcflag_t kCheckedCflags = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | 
 
 }  // namespace
 
-std::unique_ptr<TtyDevice> TtyDevice::Open(const std::string& path) {
+std::unique_ptr<TtyDevice> TtyDevice::Open(const std::string& path, int* osError) {
+  int ignored = 0;
+  int& why = osError != nullptr ? *osError : ignored;
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
+    why = errno;
     SetLastError(errno == ENOENT || errno == ENOTDIR || errno == ENXIO || errno == ENODEV
                      ? ERROR_FILE_NOT_FOUND
                      : ERROR_ACCESS_DENIED);
     return nullptr;
   }
   if (!isatty(fd)) {
+    why = ENOTTY;
     close(fd);
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
@@ -101,12 +105,14 @@ std::unique_ptr<TtyDevice> TtyDevice::Open(const std::string& path) {
   // Exclusive use takes both: TIOCEXCL refuses later opens of the tty but lets
   // root through; the advisory lock stops every process that asks for it.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+    why = EBUSY;
     close(fd);
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
   const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   if (wakeFd < 0) {
+    why = errno;
     ioctl(fd, TIOCNXCL);
     close(fd);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);

@@ -15,8 +15,9 @@ class TtyDevice final : public Device {
   // Opens the tty at `path` for reading and writing, exclusively, without
   // making it the controlling terminal. Nothing on failure, with the reason in
   // the thread's last-error value (ERROR_FILE_NOT_FOUND: no such tty;
-  // ERROR_ACCESS_DENIED: in use or not permitted).
-  static std::unique_ptr<TtyDevice> Open(const std::string& path);
+  // ERROR_ACCESS_DENIED: in use or not permitted), and the system's errno
+  // value in `osError` when given (EBUSY: held by another process).
+  static std::unique_ptr<TtyDevice> Open(const std::string& path, int* osError = nullptr);
 
   ~TtyDevice() override;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/clock/real_clock.h"
-#include "sim/driver/machine_prefix.h"
+#include "platform/dev/machine_prefix.h"
 #include "sim/driver/usb_driver.h"
 #include "sim/package_reference.h"
 #include "sim/program/cli_options.h"
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   auto clock = platform::RealClock::FromEnvironment();
   platform::InstallClock(clock);
   clock->TightenTimerSlack();  // the handset's loop waits in ppoll by this clock
-  UsbDriver driver(DefaultMachinePrefix(), options.handset.faults.keys);
+  UsbDriver driver(platform::MachinePrefix::Root(), options.handset.faults.keys);
   if (!driver.Prepare(&error)) return Fail("the machine prefix is not writable: " + error);
 
   InstallSignals();

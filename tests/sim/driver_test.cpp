@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "sim/driver/machine_prefix.h"
-#include "sim/driver/registry_file.h"
+#include "platform/dev/machine_prefix.h"
+#include "platform/reg/registry_writer.h"
 #include "sim/driver/usb_driver.h"
 #include "temp_dir.h"
 
@@ -24,7 +24,7 @@ std::string ReadText(const std::string& path) {
 
 TEST(RegistryFileTest, ChangesOnlyTheValuesAskedForAndKeepsTheRest) {
   std::string error;
-  auto file = RegistryFile::Parse(
+  auto file = platform::RegistryWriter::Parse(
       "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n\"Name\"=\"a \\\"b\\\"\"\r\n"
       "\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\R32\\DATA]\r\n"
       "\"Port000\"=\"COM9\"\r\n\"Port001\"=\"COM3\"\r\n",
@@ -42,9 +42,9 @@ TEST(RegistryFileTest, ChangesOnlyTheValuesAskedForAndKeepsTheRest) {
 
 TEST(RegistryFileTest, RefusesAFileThatIsNotRegedit4) {
   std::string error;
-  EXPECT_FALSE(RegistryFile::Parse("Windows Registry Editor Version 5.00\n", &error));
+  EXPECT_FALSE(platform::RegistryWriter::Parse("Windows Registry Editor Version 5.00\n", &error));
   EXPECT_NE(error.find("REGEDIT4"), std::string::npos);
-  EXPECT_TRUE(RegistryFile::Parse("", &error)) << "an empty file is an empty registry";
+  EXPECT_TRUE(platform::RegistryWriter::Parse("", &error)) << "an empty file is an empty registry";
 }
 
 TEST(UsbDriverTest, NamesThePortsAndLinksThemAsTheDriverDoes) {
@@ -85,7 +85,7 @@ TEST(UsbDriverTest, WritesTheShortKeysWhenAsked) {
     std::string error;
     ASSERT_TRUE(driver.Prepare(&error));
     ASSERT_TRUE(driver.Announce(PortKind::kModem, 12, "", &error)) << error;
-    auto file = RegistryFile::Load(driver.registryPath(), &error);
+    auto file = platform::RegistryWriter::Load(driver.registryPath(), &error);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->GetString(kShortModemKey, kPortValue), "COM12");
     EXPECT_EQ(file->GetString(kFullModemKey, kPortValue).has_value(), keys == RegistryKeys::kBoth);
@@ -107,11 +107,20 @@ TEST(MachinePrefixTest, ComesFromTheEnvironmentElseHome) {
   const char* saved = std::getenv("NORVANE_PREFIX");
   const std::string keep = saved ? saved : "";
   ::setenv("NORVANE_PREFIX", "/somewhere/prefix", 1);
-  EXPECT_EQ(DefaultMachinePrefix(), "/somewhere/prefix");
+  EXPECT_EQ(platform::MachinePrefix::Root(), "/somewhere/prefix");
   ::unsetenv("NORVANE_PREFIX");
   if (const char* home = std::getenv("HOME")) {
-    EXPECT_EQ(DefaultMachinePrefix(), std::string(home) + "/.norvane");
+    EXPECT_EQ(platform::MachinePrefix::Root(), std::string(home) + "/.norvane");
   }
+  // Without HOME the home directory comes from the user database, as the
+  // wizard's own prefix does: both must find the same registry.
+  const char* home = std::getenv("HOME");
+  const std::string keepHome = home ? home : "";
+  ::unsetenv("HOME");
+  const std::string root = platform::MachinePrefix::Root();
+  EXPECT_TRUE(root.empty() || root.front() == '/') << root;
+  EXPECT_NE(root, "./.norvane");
+  if (home) ::setenv("HOME", keepHome.c_str(), 1);
   if (saved) ::setenv("NORVANE_PREFIX", keep.c_str(), 1);
 }
 

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "norvane/settings.h"
-#include "sim/driver/registry_file.h"
+#include "platform/reg/registry_writer.h"
 #include "sim/driver/usb_driver.h"
 #include "temp_dir.h"
 #include "test_package.h"
@@ -186,7 +186,7 @@ class Hv82tlSimTest : public testing::Test {
   // The port that the driver stand-in names under `key`, as the wizard finds it.
   std::string Device(const char* key) {
     std::string error;
-    auto registry = RegistryFile::Load(prefix() + "/system.reg", &error);
+    auto registry = platform::RegistryWriter::Load(prefix() + "/system.reg", &error);
     if (!registry) return "";
     auto name = registry->GetString(key, kPortValue);
     if (!name || name->compare(0, 3, "COM") != 0) return "";

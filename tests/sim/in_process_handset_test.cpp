@@ -5,7 +5,7 @@
 #include <map>
 
 #include "norvane/settings.h"
-#include "sim/driver/registry_file.h"
+#include "platform/reg/registry_writer.h"
 #include "sim/in_process_handset.h"
 #include "temp_dir.h"
 #include "wire_builders.h"
@@ -58,7 +58,7 @@ TEST_F(InProcessHandsetTest, RegistersItsPortsAndNamesThemInTheRegistry) {
   EXPECT_EQ(table.peers.count("COM5"), 1u);
   EXPECT_EQ(table.peers.count("COM6"), 1u);
   std::string error;
-  auto registry = RegistryFile::Load(dir.path() + "/system.reg", &error);
+  auto registry = platform::RegistryWriter::Load(dir.path() + "/system.reg", &error);
   ASSERT_TRUE(registry) << error;
   EXPECT_EQ(registry->GetString(kFullDataKey, kPortValue), "COM5");
   EXPECT_EQ(registry->GetString(kFullModemKey, kPortValue), "COM6");
@@ -93,7 +93,7 @@ TEST_F(InProcessHandsetTest, TheRebootHangsUpTheHostAndRegistersThePortsAgain) {
   EXPECT_EQ(table.peers.count("COM6"), 0u);
   std::string error;
   EXPECT_FALSE(
-      RegistryFile::Load(dir.path() + "/system.reg", &error)->GetString(kFullDataKey, kPortValue));
+      platform::RegistryWriter::Load(dir.path() + "/system.reg", &error)->GetString(kFullDataKey, kPortValue));
   before->OnHostClose();  // the host lets go of its dead handle late
   clock.Advance(t.restartMs);
   EXPECT_EQ(table.registrations["COM5"], 2);
@@ -136,7 +136,7 @@ TEST_F(InProcessHandsetTest, UnregistersItsPortsWhenDestroyed) {
   { InProcessHandset handset(HandsetOptions{}, clock, table, dir.path()); }
   EXPECT_TRUE(table.peers.empty());
   std::string error;
-  auto registry = RegistryFile::Load(dir.path() + "/system.reg", &error);
+  auto registry = platform::RegistryWriter::Load(dir.path() + "/system.reg", &error);
   ASSERT_TRUE(registry);
   EXPECT_FALSE(registry->GetString(kFullModemKey, kPortValue));
   clock.Advance(60000);  // no longer a timed source of the clock

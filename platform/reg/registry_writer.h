@@ -1,20 +1,22 @@
-// A small REGEDIT4 text file: the machine's registry as the USB-driver
-// stand-in keeps it. It changes only the values it is asked to and keeps every
-// other key and value line as it found them.
+// The machine's registry as the USB driver's stand-ins write it (the simulated
+// handset's and the watcher of real devices): a REGEDIT4 text file of which
+// only the values asked for change; every other key and value line stays as
+// it was found. Saving replaces the file by rename, so a reader sees the old
+// file or the new one.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace norvane::sim {
+namespace norvane::platform {
 
-class RegistryFile {
+class RegistryWriter {
  public:
   // An empty or missing file is an empty registry; a file that is not
   // REGEDIT4 text is refused rather than overwritten.
-  static std::optional<RegistryFile> Parse(const std::string& text, std::string* error);
-  static std::optional<RegistryFile> Load(const std::string& path, std::string* error);
+  static std::optional<RegistryWriter> Parse(const std::string& text, std::string* error);
+  static std::optional<RegistryWriter> Load(const std::string& path, std::string* error);
 
   // `key` is the full path, e.g. "HKEY_LOCAL_MACHINE\SYSTEM\...\DATA".
   void SetString(const std::string& key, const std::string& name, const std::string& value);
@@ -37,4 +39,4 @@ class RegistryFile {
   std::vector<Section> sections_;
 };
 
-}  // namespace norvane::sim
+}  // namespace norvane::platform

@@ -1,4 +1,4 @@
-#include "sim/driver/registry_file.h"
+#include "platform/reg/registry_writer.h"
 
 #include <strings.h>
 
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "sim/driver/machine_prefix.h"
+#include "platform/dev/machine_prefix.h"
 
-namespace norvane::sim {
+namespace norvane::platform {
 
 namespace {
 
@@ -63,8 +63,8 @@ std::optional<std::string> StringValueOf(const std::string& line) {
 
 }  // namespace
 
-std::optional<RegistryFile> RegistryFile::Parse(const std::string& text, std::string* error) {
-  RegistryFile file;
+std::optional<RegistryWriter> RegistryWriter::Parse(const std::string& text, std::string* error) {
+  RegistryWriter file;
   std::istringstream in(text);
   std::string line;
   bool first = true;
@@ -88,9 +88,9 @@ std::optional<RegistryFile> RegistryFile::Parse(const std::string& text, std::st
   return file;
 }
 
-std::optional<RegistryFile> RegistryFile::Load(const std::string& path, std::string* error) {
+std::optional<RegistryWriter> RegistryWriter::Load(const std::string& path, std::string* error) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return RegistryFile{};  // no registry yet
+  if (!in) return RegistryWriter{};  // no registry yet
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) {
@@ -102,18 +102,18 @@ std::optional<RegistryFile> RegistryFile::Load(const std::string& path, std::str
   return file;
 }
 
-RegistryFile::Section* RegistryFile::Find(const std::string& key) {
+RegistryWriter::Section* RegistryWriter::Find(const std::string& key) {
   for (Section& s : sections_) {
     if (SameName(s.key, key)) return &s;
   }
   return nullptr;
 }
 
-const RegistryFile::Section* RegistryFile::Find(const std::string& key) const {
-  return const_cast<RegistryFile*>(this)->Find(key);
+const RegistryWriter::Section* RegistryWriter::Find(const std::string& key) const {
+  return const_cast<RegistryWriter*>(this)->Find(key);
 }
 
-void RegistryFile::SetString(const std::string& key, const std::string& name,
+void RegistryWriter::SetString(const std::string& key, const std::string& name,
                              const std::string& value) {
   Section* section = Find(key);
   if (section == nullptr) {
@@ -130,7 +130,7 @@ void RegistryFile::SetString(const std::string& key, const std::string& name,
   section->lines.push_back(line);
 }
 
-void RegistryFile::Remove(const std::string& key, const std::string& name) {
+void RegistryWriter::Remove(const std::string& key, const std::string& name) {
   Section* section = Find(key);
   if (section == nullptr) return;
   std::erase_if(section->lines, [&](const std::string& line) {
@@ -142,7 +142,7 @@ void RegistryFile::Remove(const std::string& key, const std::string& name) {
   }
 }
 
-std::optional<std::string> RegistryFile::GetString(const std::string& key,
+std::optional<std::string> RegistryWriter::GetString(const std::string& key,
                                                    const std::string& name) const {
   const Section* section = Find(key);
   if (section == nullptr) return std::nullopt;
@@ -152,7 +152,7 @@ std::optional<std::string> RegistryFile::GetString(const std::string& key,
   return std::nullopt;
 }
 
-std::string RegistryFile::Text() const {
+std::string RegistryWriter::Text() const {
   std::string text = std::string(kSignature) + "\n";
   for (const Section& s : sections_) {
     text += "\n[" + s.key + "]\n";
@@ -161,8 +161,8 @@ std::string RegistryFile::Text() const {
   return text;
 }
 
-bool RegistryFile::Save(const std::string& path, std::string* error) const {
+bool RegistryWriter::Save(const std::string& path, std::string* error) const {
   return ReplaceFile(path, Text(), error);
 }
 
-}  // namespace norvane::sim
+}  // namespace norvane::platform

@@ -1,0 +1,73 @@
+#include "app/program/run_support.h"
+
+#include <vector>
+
+#include "app/norvane_app.h"
+#include "app/program/command_line.h"
+#include "app/program/usb_settings.h"
+#include "norvane/settings.h"
+#include "platform/dev/machine_prefix.h"
+#include "platform/diag/failure_cause.h"
+#include "platform/diag/port_diagnosis.h"
+#include "platform/diag/support_log.h"
+
+namespace norvane::app {
+
+RunSupport::RunSupport() = default;
+
+RunSupport::~RunSupport() {
+  if (watcher_) watcher_->Stop();
+}
+
+bool RunSupport::Begin(std::string* error) {
+  platform::RestrictToSimulatedHandsets(settings::kSyntheticPackage);
+  const auto ids = UsbIdsOfThisRun(error);
+  if (!ids) return false;
+  std::vector<std::string> header = {
+      std::string("norvane ") + settings::kProgramVersion,
+      "package: " + BuiltInPackageVersion() +
+          (settings::kSyntheticPackage ? " (the synthetic demo package)" : ""),
+      "machine prefix: " + platform::MachinePrefix::Root(),
+  };
+  if (ids->known()) {
+    header.push_back("handset's USB id " + ids->vendor + ":" + ids->product + ", interfaces " +
+                     ids->dataInterface + " (data) and " + ids->modemInterface + " (modem)");
+    watcher_ = std::make_unique<platform::UsbWatcher>(*ids, platform::SysfsRoot(),
+                                                      platform::DevRoot(),
+                                                      platform::MachinePrefix::Root());
+    std::string why;
+    if (!watcher_->Start(&why)) {
+      // The registry is then read as it stands, as without an id.
+      std::fprintf(stderr, "norvane: the handset's ports are not announced by themselves: %s\n",
+                   why.c_str());
+      header.push_back("watcher not running: " + why);
+      watcher_.reset();
+    }
+  } else {
+    header.push_back("handset's USB id not set: the ports are read from system.reg as they are");
+  }
+  platform::SetSupportLogHeader(std::move(header));
+  return true;
+}
+
+void RunSupport::End(int exitStatus, std::FILE* err) {
+  const bool failed = exitStatus == EXIT_AFTER_FAILURE;
+  const char* outcome = exitStatus == EXIT_AFTER_SUCCESS   ? "success or no update needed (exit 0)"
+                        : exitStatus == EXIT_AFTER_FAILURE ? "the failure page (exit 1)"
+                        : exitStatus == EXIT_CANCELLED     ? "cancelled (exit 2)"
+                                                           : "not started (exit 3)";
+  const std::string cause = failed ? platform::FailureCause() : std::string();
+  if (watcher_) {
+    watcher_->Stop();
+    if (const std::string e = watcher_->lastError(); !e.empty()) {
+      platform::NoteInSupportLog("the watcher could not write the prefix: " + e);
+    }
+  }
+  const std::string log = platform::FinishSupportLog(outcome, cause);
+  if (!failed) return;
+  std::fprintf(err, "norvane: %s\n",
+               cause.empty() ? "the wizard ended on its failure page" : cause.c_str());
+  if (!log.empty()) std::fprintf(err, "norvane: support log: %s\n", log.c_str());
+}
+
+}  // namespace norvane::app

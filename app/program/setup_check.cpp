@@ -1,0 +1,158 @@
+#include "app/program/setup_check.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "app/program/usb_settings.h"
+#include "link/port_discovery.h"
+#include "norvane/settings.h"
+#include "platform/dev/machine_prefix.h"
+#include "platform/dev/tty_device.h"
+#include "platform/diag/port_diagnosis.h"
+#include "platform/reg/port_announcer.h"
+#include "platform/reg/registry_writer.h"
+#include "platform/usb/usb_devices.h"
+#include "platform/usb/usb_watcher.h"
+
+namespace norvane::app {
+namespace {
+
+struct PortToCheck {
+  const char* role;          // "data", "modem"
+  const char* keyName;       // "DATA", "MODEM"
+  const char* fullKey;
+  const char* shortKey;
+  std::string usbNode;       // what the watcher would announce; empty: nothing
+};
+
+std::string Resolved(const std::string& path) {
+  char resolved[PATH_MAX];
+  return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+// The port number announced under the key, the full key first, as the
+// wizard's search reads them.
+int AnnouncedNumber(const platform::RegistryWriter* registry, const PortToCheck& p) {
+  if (registry == nullptr) return 0;
+  for (const char* key : {p.fullKey, p.shortKey}) {
+    const auto text = registry->GetString(key, platform::kPortValue);
+    int number = 0;
+    if (text && link::PortOfText(text->c_str(), &number) && number != 0) return number;
+  }
+  return 0;
+}
+
+// Whether `device` can be opened, with the cause when not; nothing is written.
+bool CheckDevice(std::FILE* out, const std::string& described, const std::string& device,
+                 std::optional<unsigned> number) {
+  if (platform::RestrictedToSimulatedHandsets() && !platform::IsPseudoTerminal(device)) {
+    struct stat st {};
+    if (::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
+      std::fprintf(out, "    %s\n",
+                   (number ? platform::DemoPackageCause(*number)
+                           : described + ": refused: this build carries the synthetic demo "
+                                         "package (see norvane --version and README)")
+                       .c_str());
+      return false;
+    }
+  }
+  int error = 0;
+  auto tty = platform::TtyDevice::Open(device, &error);
+  if (tty == nullptr) {
+    std::fprintf(out, "    %s\n",
+                 (number ? platform::OpenFailureCause(*number, error)
+                         : platform::DeviceOpenFailureCause(described, device, error))
+                     .c_str());
+    return false;
+  }
+  tty->Close();
+  if (!platform::IsPseudoTerminal(device)) {
+    if (const int mm = platform::ModemManagerPid(); mm != 0 && !platform::ModemManagerIgnores(device)) {
+      std::fprintf(out,
+                   "    %s opens, but ModemManager (process %d) runs and would probe it: give "
+                   "the device ID_MM_DEVICE_IGNORE=1 (the udev rule in scripts/udev)\n",
+                   described.c_str(), mm);
+      return false;
+    }
+  }
+  std::fprintf(out, "    %s: opens\n", described.c_str());
+  return true;
+}
+
+}  // namespace
+
+int RunSetupCheck(std::FILE* out) {
+  const std::string prefix = platform::MachinePrefix::Root();
+  std::fprintf(out, "machine prefix: %s\n", prefix.empty() ? "(none: set NORVANE_PREFIX or HOME)" : prefix.c_str());
+  if (settings::kSyntheticPackage) {
+    std::fprintf(out, "package: the synthetic demo package (only simulated handsets)\n");
+  }
+
+  std::string error;
+  const auto ids = UsbIdsOfThisRun(&error);
+  if (!ids) std::fprintf(out, "USB settings: %s\n", error.c_str());
+  if (ids && ids->known()) {
+    std::fprintf(out, "handset's USB id: %s:%s, data interface %s, modem interface %s\n",
+                 ids->vendor.c_str(), ids->product.c_str(), ids->dataInterface.c_str(),
+                 ids->modemInterface.c_str());
+  } else if (ids) {
+    std::fprintf(out, "handset's USB id: not set (NORVANE_USB_ID): the ports are not announced "
+                      "by themselves\n");
+  }
+
+  const std::string sysfs = platform::SysfsRoot();
+  const std::string dev = platform::DevRoot();
+  const auto devices = platform::ListUsbSerialDevices(sysfs, dev);
+  std::fprintf(out, "USB serial devices (%s):\n", sysfs.c_str());
+  if (devices.empty()) std::fprintf(out, "  none\n");
+  for (const auto& d : devices) {
+    std::fprintf(out, "  %-10s %s:%s interface %s  %s%s%s\n", d.name.c_str(), d.vendor.c_str(),
+                 d.product.c_str(), d.interface.c_str(), d.node.c_str(),
+                 d.nodePresent ? "" : " (no device node)",
+                 ids && ids->Matches(d) ? "  <- the handset" : "");
+  }
+  platform::HandsetPorts usb;
+  if (ids && ids->known()) usb = platform::FindHandsetPorts(devices, *ids);
+
+  std::string registryError;
+  const auto registry =
+      prefix.empty() ? std::nullopt
+                     : platform::RegistryWriter::Load(platform::MachinePrefix::RegistryFile(),
+                                                      &registryError);
+  if (!registryError.empty()) std::fprintf(out, "registry: %s\n", registryError.c_str());
+
+  PortToCheck ports[] = {
+      {"data", "DATA", platform::kFullDataKey, platform::kShortDataKey, usb.dataNode},
+      {"modem", "MODEM", platform::kFullModemKey, platform::kShortModemKey, usb.modemNode},
+  };
+  bool usable = true;
+  for (const PortToCheck& p : ports) {
+    const int number = AnnouncedNumber(registry ? &*registry : nullptr, p);
+    if (number != 0) {
+      const std::string target = Resolved(platform::MachinePrefix::DosDevice(number));
+      std::fprintf(out, "%s port: %s announced in system.reg (%s)\n", p.role,
+                   platform::DescribePort(static_cast<unsigned>(number)).c_str(),
+                   target.empty() ? "leads nowhere" : ("leads to " + target).c_str());
+      usable = CheckDevice(out, platform::DescribePort(static_cast<unsigned>(number)),
+                           platform::MachinePrefix::DosDevice(number),
+                           static_cast<unsigned>(number)) && usable;
+    } else if (!p.usbNode.empty()) {
+      std::fprintf(out, "%s port: not announced yet; the wizard will announce %s\n", p.role,
+                   p.usbNode.c_str());
+      usable = CheckDevice(out, p.usbNode, p.usbNode, std::nullopt) && usable;
+    } else {
+      std::fprintf(out, "%s port: none: no Port000 under %s in system.reg%s\n", p.role,
+                   p.keyName, ids && ids->known() ? " and no handset on USB" : "");
+      usable = false;
+    }
+  }
+  std::fprintf(out, "%s\n", usable ? "both ports found and usable" : "the handset cannot be reached: see above");
+  return usable ? 0 : 1;
+}
+
+}  // namespace norvane::app

@@ -1,0 +1,232 @@
+// norvane --check and the demo package's refusal of real devices, run as the
+// user runs them: the program itself in a prefix of the test's own.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "norvane/settings.h"
+#include "platform/dev/comm_device.h"
+#include "platform/diag/failure_cause.h"
+#include "platform/diag/port_diagnosis.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+class Pty {
+ public:
+  Pty() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
+      slave_ = ::ptsname(master_);
+    }
+  }
+  ~Pty() {
+    if (master_ >= 0) ::close(master_);
+  }
+  const std::string& slave() const { return slave_; }
+
+ private:
+  int master_ = -1;
+  std::string slave_;
+};
+
+// A prefix whose DATA and MODEM keys announce COM5 and COM6, linked to the
+// devices given.
+class Prefix {
+ public:
+  Prefix(const std::string& data, const std::string& modem) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "norvane-check-XXXXXX").string();
+    dir_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
+    root_ = dir_ + "/prefix";
+    std::filesystem::create_directories(root_ + "/dosdevices");
+    std::ofstream(root_ + "/system.reg")
+        << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\R32\\DATA]\n"
+           "\"Port000\"=\"COM5\"\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\R32\\MODEM]\n"
+           "\"Port000\"=\"COM6\"\n";
+    std::filesystem::create_symlink(data, root_ + "/dosdevices/com5");
+    std::filesystem::create_symlink(modem, root_ + "/dosdevices/com6");
+  }
+  ~Prefix() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  const std::string& root() const { return root_; }
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string dir_;
+  std::string root_;
+};
+
+struct Outcome {
+  int status = -1;
+  std::string output;
+};
+
+// Runs norvane with `args` in `prefix`, as `uid` when given (the test may run
+// as root, whom a mode-000 device does not stop).
+Outcome RunNorvane(const std::vector<std::string>& args, const std::string& prefix, uid_t uid = 0,
+               gid_t gid = 0) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    ::setenv("NORVANE_PREFIX", prefix.c_str(), 1);
+    ::setenv("NORVANE_SYSFS_ROOT", (prefix + "/no-sysfs").c_str(), 1);
+    ::unsetenv("NORVANE_USB_ID");
+    if (uid != 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) _exit(126);
+    }
+    std::vector<char*> argv = {const_cast<char*>(NORVANE_PATH)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(NORVANE_PATH, argv.data());
+    _exit(127);
+  }
+  ::close(out[1]);
+  Outcome run;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, n);
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(SetupCheck, BothPortsOnPtysAreUsable) {
+  Pty data, modem;
+  Prefix prefix(data.slave(), modem.slave());
+  const Outcome run = RunNorvane({"--check"}, prefix.root());
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("COM5 (dosdevices/com5 -> " + data.slave() + "): opens"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("both ports found and usable"), std::string::npos) << run.output;
+}
+
+TEST(SetupCheck, NamesThePermissionProblemAndTheDevicesGroup) {
+  Pty data, modem;
+  Prefix prefix(data.slave(), modem.slave());
+  ASSERT_EQ(::chmod(data.slave().c_str(), 0), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(data.slave().c_str(), &st), 0);
+  const group* g = ::getgrgid(st.st_gid);
+  const std::string groupName = g != nullptr ? g->gr_name : std::to_string(st.st_gid);
+  uid_t uid = 0;
+  if (::geteuid() == 0) {
+    // Root opens a mode-000 device all the same: check as nobody, who may
+    // read the prefix.
+    uid = kNobody;
+    std::filesystem::permissions(prefix.dir(), std::filesystem::perms::owner_all |
+                                                   std::filesystem::perms::others_exec);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(prefix.dir())) {
+      ::lchown(e.path().c_str(), kNobody, kNobody);
+    }
+    ::chown(prefix.dir().c_str(), kNobody, kNobody);
+    ::chown(modem.slave().c_str(), kNobody, st.st_gid);
+  }
+  const Outcome run = RunNorvane({"--check"}, prefix.root(), uid, kNobody);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("COM5 (dosdevices/com5 -> " + data.slave() +
+                            "): Permission denied; add yourself to the " + groupName +
+                            " group and log in again"),
+            std::string::npos)
+      << run.output;
+}
+
+TEST(SetupCheck, NamesTheProcessThatHoldsAPort) {
+  Pty data, modem;
+  Prefix prefix(data.slave(), modem.slave());
+  const int held = ::open(modem.slave().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const Outcome run = RunNorvane({"--check"}, prefix.root());
+  ::close(held);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("COM6 is held by process " + std::to_string(::getpid())),
+            std::string::npos)
+      << run.output;
+}
+
+struct OptionCase {
+  friend void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.says; }
+  std::vector<std::string> args;
+  int status;
+  const char* says;
+};
+
+class ProgramCommandLine : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(ProgramCommandLine, FollowsTheConventions) {
+  Pty data, modem;
+  Prefix prefix(data.slave(), modem.slave());
+  const Outcome run = RunNorvane(GetParam().args, prefix.root());
+  EXPECT_EQ(run.status, GetParam().status) << run.output;
+  EXPECT_NE(run.output.find(GetParam().says), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ProgramCommandLine,
+    ::testing::Values(OptionCase{{"--help"}, 0, "Usage: norvane"},
+                      OptionCase{{"--version"}, 0, "norvane 1.0.0\npackage: HV82TL"},
+                      OptionCase{{"--verbose"}, 3, "unknown option: --verbose"},
+                      OptionCase{{"COM5"}, 3, "unexpected argument: COM5"},
+                      OptionCase{{"--check", "--version"}, 3, "give one of"}));
+
+// A device that is a tty but no pseudo-terminal: a console or a real serial
+// port; stat alone tells, so nothing is opened.
+std::string NonPtyTty() {
+  for (const char* path : {"/dev/ttyS0", "/dev/tty0", "/dev/console", "/dev/tty"}) {
+    struct stat st {};
+    if (::stat(path, &st) == 0 && S_ISCHR(st.st_mode) && !norvane::platform::IsPseudoTerminal(path)) {
+      return path;
+    }
+  }
+  return {};
+}
+
+TEST(DemoPackage, RefusesAPortThatLeadsToARealTtyWithItsCause) {
+  const std::string tty = NonPtyTty();
+  if (tty.empty()) GTEST_SKIP() << "no tty device other than ptys here";
+  Pty modem;
+  Prefix prefix(tty, modem.slave());
+  ::setenv("NORVANE_PREFIX", prefix.root().c_str(), 1);
+  norvane::platform::RestrictToSimulatedHandsets(true);
+  norvane::platform::ClearFailureCause();
+  EXPECT_EQ(norvane::platform::OpenCommDevice("COM5"), nullptr);
+  const std::string cause = norvane::platform::FailureCause();
+  EXPECT_NE(cause.find("COM5 (dosdevices/com5 -> " + tty + "): refused: this build carries the "
+                       "synthetic demo package"),
+            std::string::npos)
+      << cause;
+  EXPECT_NE(cause.find("-DNORVANE_PACKAGE="), std::string::npos) << cause;
+  EXPECT_NE(norvane::platform::OpenCommDevice("COM6"), nullptr) << "a pty is a simulated handset";
+  norvane::platform::RestrictToSimulatedHandsets(false);
+  ::unsetenv("NORVANE_PREFIX");
+
+  if (norvane::settings::kSyntheticPackage) {
+    const Outcome run = RunNorvane({"--check"}, prefix.root());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("refused: this build carries the synthetic demo package"),
+              std::string::npos)
+        << run.output;
+  }
+}
+
+}  // namespace
