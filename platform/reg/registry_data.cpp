@@ -152,6 +152,12 @@ bool IsBelow(std::string_view path, std::string_view key) {
          EqualsNoCase(path.substr(0, key.size()), key);
 }
 
+std::string UpperCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
 }  // namespace
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -180,8 +186,10 @@ RegistryData RegistryData::Parse(std::string_view text) {
     line.assign(Trim(text.substr(0, end)));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     // A hex list may go on over the next lines, each ending in a backslash.
-    while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos &&
-           !text.empty()) {
+    // Whether the line is one is decided once: searching the joined line again
+    // for every piece would take time quadratic in its length.
+    const bool hexList = line.find("=hex") != std::string::npos;
+    while (hexList && !line.empty() && line.back() == '\\' && !text.empty()) {
       line.pop_back();
       end = text.find('\n');
       line += Trim(text.substr(0, end));
@@ -241,59 +249,91 @@ std::string RegistryData::Format() const {
   return out;
 }
 
+std::size_t RegistryData::KeyIndex(std::string_view path) const {
+  auto it = keyIndex_.find(UpperCase(path));
+  return it == keyIndex_.end() ? keys_.size() : it->second;
+}
+
 RegistryKey* RegistryData::FindKey(std::string_view path) {
-  for (RegistryKey& key : keys_) {
-    if (EqualsNoCase(key.path, path)) return &key;
+  const std::size_t at = KeyIndex(path);
+  return at < keys_.size() ? &keys_[at] : nullptr;
+}
+
+const RegistryKey* RegistryData::FindKey(std::string_view path) const {
+  const std::size_t at = KeyIndex(path);
+  return at < keys_.size() ? &keys_[at] : nullptr;
+}
+
+void RegistryData::IndexKey(std::size_t at) {
+  const RegistryKey& key = keys_[at];
+  std::string upper = UpperCase(key.path);
+  for (std::size_t slash = upper.find('\\'); slash != std::string::npos;
+       slash = upper.find('\\', slash + 1)) {
+    ancestors_.insert(upper.substr(0, slash));
   }
-  return nullptr;
+  keyIndex_.emplace(std::move(upper), at);
+  Index& values = valueIndex_.emplace_back();
+  for (std::size_t i = 0; i < key.values.size(); ++i) {
+    values.insert_or_assign(UpperCase(key.values[i].name), i);
+  }
+}
+
+void RegistryData::Reindex() {
+  keyIndex_.clear();
+  valueIndex_.clear();
+  ancestors_.clear();
+  for (std::size_t at = 0; at < keys_.size(); ++at) IndexKey(at);
 }
 
 RegistryKey& RegistryData::MakeKey(std::string_view path) {
   if (RegistryKey* key = FindKey(path)) return *key;
   keys_.push_back(RegistryKey{std::string(path), {}});
+  IndexKey(keys_.size() - 1);
   return keys_.back();
 }
 
 bool RegistryData::HasKey(std::string_view path) const {
   if (path.empty()) return true;
-  return std::any_of(keys_.begin(), keys_.end(), [&](const RegistryKey& key) {
-    return EqualsNoCase(key.path, path) || IsBelow(key.path, path);
-  });
+  const std::string upper = UpperCase(path);
+  return keyIndex_.contains(upper) || ancestors_.contains(upper);
 }
 
 const RegistryValue* RegistryData::FindValue(std::string_view keyPath,
                                              std::string_view name) const {
-  for (const RegistryKey& key : keys_) {
-    if (!EqualsNoCase(key.path, keyPath)) continue;
-    for (const RegistryValue& value : key.values) {
-      if (EqualsNoCase(value.name, name)) return &value;
-    }
-  }
-  return nullptr;
+  const std::size_t at = KeyIndex(keyPath);
+  if (at >= keys_.size()) return nullptr;
+  auto it = valueIndex_[at].find(UpperCase(name));
+  return it == valueIndex_[at].end() ? nullptr : &keys_[at].values[it->second];
 }
 
 void RegistryData::SetValue(std::string_view keyPath, RegistryValue value) {
-  RegistryKey& key = MakeKey(keyPath);
-  for (RegistryValue& existing : key.values) {
-    if (EqualsNoCase(existing.name, value.name)) {
-      existing = std::move(value);
-      return;
-    }
+  MakeKey(keyPath);
+  const std::size_t at = KeyIndex(keyPath);
+  RegistryKey& key = keys_[at];
+  auto [it, added] = valueIndex_[at].try_emplace(UpperCase(value.name), key.values.size());
+  if (added) {
+    key.values.push_back(std::move(value));
+  } else {
+    key.values[it->second] = std::move(value);
   }
-  key.values.push_back(std::move(value));
 }
 
+// Deleting is rare (the driver's stand-in, tests): the indexes are made anew.
 bool RegistryData::DeleteValue(std::string_view keyPath, std::string_view name) {
   RegistryKey* key = FindKey(keyPath);
   if (key == nullptr) return false;
-  return std::erase_if(key->values,
-                       [&](const RegistryValue& v) { return EqualsNoCase(v.name, name); }) > 0;
+  const bool deleted =
+      std::erase_if(key->values, [&](const RegistryValue& v) { return EqualsNoCase(v.name, name); }) > 0;
+  if (deleted) Reindex();
+  return deleted;
 }
 
 bool RegistryData::DeleteKey(std::string_view keyPath) {
-  return std::erase_if(keys_, [&](const RegistryKey& key) {
-           return EqualsNoCase(key.path, keyPath) || IsBelow(key.path, keyPath);
-         }) > 0;
+  const bool deleted = std::erase_if(keys_, [&](const RegistryKey& key) {
+                         return EqualsNoCase(key.path, keyPath) || IsBelow(key.path, keyPath);
+                       }) > 0;
+  if (deleted) Reindex();
+  return deleted;
 }
 
 }  // namespace norvane::platform

@@ -3,11 +3,15 @@
 //
 // Key paths are relative to HKEY_LOCAL_MACHINE ("SYSTEM\CurrentControlSet").
 // Key and value names compare without regard to (ASCII) case, as on Windows.
+// Keys and values are indexed by their upper-cased names, so that reading a
+// file of n values, and every look-up after it, takes time linear in n.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/win/types.h"
@@ -54,10 +58,19 @@ class RegistryData {
   const std::vector<RegistryKey>& keys() const { return keys_; }
 
  private:
+  using Index = std::unordered_map<std::string, std::size_t>;
+
   RegistryKey* FindKey(std::string_view path);
+  const RegistryKey* FindKey(std::string_view path) const;
+  std::size_t KeyIndex(std::string_view path) const;  // keys_.size() when missing
   RegistryKey& MakeKey(std::string_view path);
+  void IndexKey(std::size_t at);
+  void Reindex();
 
   std::vector<RegistryKey> keys_;
+  Index keyIndex_;                  // upper-cased path -> position in keys_
+  std::vector<Index> valueIndex_;   // per key: upper-cased value name -> position
+  std::unordered_set<std::string> ancestors_;  // upper-cased paths that have a key below
 };
 
 bool EqualsNoCase(std::string_view a, std::string_view b);
