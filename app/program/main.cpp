@@ -7,6 +7,8 @@
 
 #include "app/norvane_app.h"
 #include "app/program/front_end_choice.h"
+#include "platform/dev/prefix_lock.h"
+#include "platform/notes/end_notes.h"
 #include "platform/res/resource.h"
 #include "platform/ui/app.h"
 #include "platform/ui/front_end.h"
@@ -23,12 +25,19 @@ norvane::app::CNorvaneApp theApp;
 int main() {
   using namespace norvane;
   platform::InstallResourceModule(&res::ProgramResources());
+  if (!platform::HoldPrefixForProcess("norvane")) return app::EXIT_NOT_STARTED;
   std::string why;
-  const std::unique_ptr<platform::FrontEnd> frontEnd = app::ChooseFrontEnd(&why);
+  std::unique_ptr<platform::FrontEnd> frontEnd = app::ChooseFrontEnd(&why);
   if (frontEnd == nullptr) {
     std::fprintf(stderr, "norvane: %s\n", why.c_str());
     return app::EXIT_NOT_STARTED;
   }
-  platform::ScopedFrontEnd installed(frontEnd.get());
-  return platform::AfxWinMain();
+  int status = 0;
+  {
+    platform::ScopedFrontEnd installed(frontEnd.get());
+    status = platform::AfxWinMain();
+  }
+  frontEnd.reset();  // the terminal is the shell's again before the notes
+  platform::PrintEndNotes(stderr, "norvane");
+  return status;
 }
