@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/clock/clock.h"
 #include "platform/dev/machine_prefix.h"
@@ -44,6 +45,7 @@ struct Snapshot {
   std::string path;
   std::optional<FileStamp> stamp;  // nothing: there was no file
   timespec readAt{};  // the real time, as the file system keeps it
+  std::size_t textHash = 0;
   std::shared_ptr<const RegistryData> data;
 };
 
@@ -64,7 +66,8 @@ std::int64_t NanosecondsOf(const timespec& t) {
 // A file's times are kept at the file system's granularity, and a freed inode
 // number may come back with the next file: a file that changed shortly before
 // it was read could change again with the same stamp. Such a snapshot is not
-// trusted; once the file has been left alone for a while it is.
+// trusted: the file is read again, and parsed again only when its text
+// differs; once the file has been left alone for a while the stamp suffices.
 bool Settled(const Snapshot& snapshot) {
   if (!snapshot.stamp) return true;
   constexpr std::int64_t kGranularityNs = 100'000'000;
@@ -98,10 +101,19 @@ std::shared_ptr<const RegistryData> ReadMachineRegistry() {
   if (snapshot.data && snapshot.path == path && snapshot.stamp == now && Settled(snapshot)) {
     return snapshot.data;
   }
-  snapshot.readAt = FileSystemTime();
+  const timespec readAt = FileSystemTime();
   FileStamp stamp;
   RegistryFileProblem problem = RegistryFileProblem::kNone;
-  snapshot.data = std::make_shared<const RegistryData>(ReadRegistryFile(path, &stamp, &problem));
+  std::string text;
+  ReadRegistryText(path, &text, &stamp, &problem);
+  const std::size_t textHash = std::hash<std::string_view>()(text);
+  // The same text is the same registry, whatever the stamp says.
+  const bool sameText = snapshot.data && snapshot.path == path && snapshot.textHash == textHash;
+  if (!sameText) {
+    snapshot.data = std::make_shared<const RegistryData>(RegistryData::Parse(text));
+  }
+  snapshot.readAt = readAt;
+  snapshot.textHash = textHash;
   snapshot.path = path;
   if (problem == RegistryFileProblem::kMissing) {
     snapshot.stamp.reset();

@@ -60,16 +60,37 @@ class RegistryData {
  private:
   using Index = std::unordered_map<std::string, std::size_t>;
 
+  // The values of one key by name, without regard to case: an open-addressed
+  // table of positions in the key's values, so that a key of a million
+  // values is read without a million allocations.
+  class NameIndex {
+   public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t Find(const std::vector<RegistryValue>& values, std::string_view name) const;
+    // `position` holds a name that is not in the table yet.
+    void Add(const std::vector<RegistryValue>& values, std::size_t position);
+
+   private:
+    struct Slot {
+      std::uint32_t position = 0;  // in the values, + 1; 0 is a free slot
+      std::uint32_t hash = 0;      // of the name, without regard to case
+    };
+    void Place(Slot slot);
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+  };
+
   RegistryKey* FindKey(std::string_view path);
   const RegistryKey* FindKey(std::string_view path) const;
   std::size_t KeyIndex(std::string_view path) const;  // keys_.size() when missing
-  RegistryKey& MakeKey(std::string_view path);
+  std::size_t MakeKeyAt(std::string_view path);  // the key's position, made when missing
+  void SetValueAt(std::size_t at, RegistryValue value);
   void IndexKey(std::size_t at);
   void Reindex();
 
   std::vector<RegistryKey> keys_;
   Index keyIndex_;                  // upper-cased path -> position in keys_
-  std::vector<Index> valueIndex_;   // per key: upper-cased value name -> position
+  std::vector<NameIndex> valueIndex_;  // per key
   std::unordered_set<std::string> ancestors_;  // upper-cased paths that have a key below
 };
 

@@ -82,47 +82,51 @@ std::optional<FileStamp> StampOfFile(const std::string& path) {
   return StampOf(st);
 }
 
-RegistryData ReadRegistryFile(const std::string& path, FileStamp* stamp,
-                              RegistryFileProblem* problem) {
+bool ReadRegistryText(const std::string& path, std::string* text, FileStamp* stamp,
+                      RegistryFileProblem* problem) {
   RegistryFileProblem ignored;
   if (problem == nullptr) problem = &ignored;
   *problem = RegistryFileProblem::kNone;
+  text->clear();
   if (stamp != nullptr) *stamp = FileStamp{};
   // O_NONBLOCK: opening a FIFO without a writer would wait for one for ever.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     *problem = errno == ENOENT ? RegistryFileProblem::kMissing : RegistryFileProblem::kUnreadable;
-    return {};
+    return false;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0) {
     close(fd);
     *problem = RegistryFileProblem::kUnreadable;
-    return {};
+    return false;
   }
   if (stamp != nullptr) *stamp = StampOf(st);
   if (!S_ISREG(st.st_mode)) {
     close(fd);
     *problem = RegistryFileProblem::kNotRegular;
-    return {};
+    return false;
   }
   if (static_cast<std::uint64_t>(st.st_size) > kMaxRegistryFileSize) {
     close(fd);
     *problem = RegistryFileProblem::kTooLarge;
-    return {};
+    return false;
   }
-  std::string text;
-  text.reserve(static_cast<std::size_t>(st.st_size));
-  const bool read = ReadAtMost(fd, kMaxRegistryFileSize, &text);
+  text->reserve(static_cast<std::size_t>(st.st_size));
+  const bool read = ReadAtMost(fd, kMaxRegistryFileSize, text);
   close(fd);
-  if (!read) {
-    *problem = RegistryFileProblem::kUnreadable;
-    return {};
+  if (!read || text->size() > kMaxRegistryFileSize) {
+    *problem = read ? RegistryFileProblem::kTooLarge : RegistryFileProblem::kUnreadable;
+    text->clear();
+    return false;
   }
-  if (text.size() > kMaxRegistryFileSize) {
-    *problem = RegistryFileProblem::kTooLarge;
-    return {};
-  }
+  return true;
+}
+
+RegistryData ReadRegistryFile(const std::string& path, FileStamp* stamp,
+                              RegistryFileProblem* problem) {
+  std::string text;
+  if (!ReadRegistryText(path, &text, stamp, problem)) return {};
   return RegistryData::Parse(text);
 }
 

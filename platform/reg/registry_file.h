@@ -35,6 +35,11 @@ std::optional<FileStamp> StampOfFile(const std::string& path);
 
 enum class RegistryFileProblem { kNone, kMissing, kNotRegular, kTooLarge, kUnreadable };
 
+// The text of the registry file at `path`: false, with `text` empty, for
+// anything ReadRegistryFile reads as an empty registry.
+bool ReadRegistryText(const std::string& path, std::string* text, FileStamp* stamp,
+                      RegistryFileProblem* problem);
+
 // The registry in the file at `path`. Anything but a regular file of at most
 // kMaxRegistryFileSize bytes that can be read whole (no file, a folder, a
 // FIFO, a device) is an empty registry, with `problem` saying why. The file is
