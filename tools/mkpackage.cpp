@@ -101,7 +101,8 @@ struct OptionSpec {
 constexpr OptionSpec kOptions[] = {
     {"--help", false, false, [](Options& o, const std::string&) { return o.help = true; }},
     {"-h", false, false, [](Options& o, const std::string&) { return o.help = true; }},
-    {"--synthetic", false, false, [](Options& o, const std::string&) { return o.synthetic = true; }},
+    {"--synthetic", false, false,
+     [](Options& o, const std::string&) { return o.synthetic = true; }},
     {"--no-second", false, true, [](Options& o, const std::string&) { return o.noSecond = true; }},
     {"--first", true, false,
      [](Options& o, const std::string& v) { return o.firstPath = v, true; }},
@@ -183,7 +184,8 @@ std::optional<std::string> LoadImages(const Options& options, Bytes* first, Byte
     return std::nullopt;
   }
   if (!norvane::tools::ReadImageFile(options.firstPath, first, &error)) return error;
-  if (auto why = norvane::tools::ImageProblem("the first image '" + options.firstPath + "'", *first))
+  if (auto why =
+          norvane::tools::ImageProblem("the first image '" + options.firstPath + "'", *first))
     return why;
   if (options.secondPath.empty()) return std::nullopt;
   if (!norvane::tools::ReadImageFile(options.secondPath, second, &error)) return error;

@@ -93,7 +93,8 @@ bool WriteFileReplacing(const std::string& path, const Bytes& bytes, std::string
     return false;
   }
   const std::string folder = FolderOf(path);
-  const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+  const std::string base =
+      path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
   std::string pattern = folder + "/." + base + ".XXXXXX";
   std::vector<char> temporary(pattern.begin(), pattern.end());
   temporary.push_back('\0');

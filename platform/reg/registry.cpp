@@ -44,7 +44,7 @@ std::uintptr_t& NextHandle() {
 struct Snapshot {
   std::string path;
   std::optional<FileStamp> stamp;  // nothing: there was no file
-  timespec readAt{};  // the real time, as the file system keeps it
+  timespec readAt{};               // the real time, as the file system keeps it
   std::size_t textHash = 0;
   std::shared_ptr<const RegistryData> data;
 };
@@ -71,8 +71,8 @@ std::int64_t NanosecondsOf(const timespec& t) {
 bool Settled(const Snapshot& snapshot) {
   if (!snapshot.stamp) return true;
   constexpr std::int64_t kGranularityNs = 100'000'000;
-  const std::int64_t latest = std::max(NanosecondsOf(snapshot.stamp->modified),
-                                       NanosecondsOf(snapshot.stamp->changed));
+  const std::int64_t latest =
+      std::max(NanosecondsOf(snapshot.stamp->modified), NanosecondsOf(snapshot.stamp->changed));
   return latest + kGranularityNs < NanosecondsOf(snapshot.readAt);
 }
 

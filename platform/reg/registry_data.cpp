@@ -301,8 +301,7 @@ void RegistryData::NameIndex::Place(Slot slot) {
   slots_[at] = slot;
 }
 
-void RegistryData::NameIndex::Add(const std::vector<RegistryValue>& values,
-                                  std::size_t position) {
+void RegistryData::NameIndex::Add(const std::vector<RegistryValue>& values, std::size_t position) {
   // At most half full, so that a probe ends soon at a free slot.
   if ((count_ + 1) * 2 > slots_.size()) {
     std::vector<Slot> old;
@@ -393,8 +392,9 @@ void RegistryData::SetValueAt(std::size_t at, RegistryValue value) {
 bool RegistryData::DeleteValue(std::string_view keyPath, std::string_view name) {
   RegistryKey* key = FindKey(keyPath);
   if (key == nullptr) return false;
-  const bool deleted =
-      std::erase_if(key->values, [&](const RegistryValue& v) { return EqualsNoCase(v.name, name); }) > 0;
+  const bool deleted = std::erase_if(key->values, [&](const RegistryValue& v) {
+                         return EqualsNoCase(v.name, name);
+                       }) > 0;
   if (deleted) Reindex();
   return deleted;
 }

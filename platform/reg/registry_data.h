@@ -83,14 +83,14 @@ class RegistryData {
   RegistryKey* FindKey(std::string_view path);
   const RegistryKey* FindKey(std::string_view path) const;
   std::size_t KeyIndex(std::string_view path) const;  // keys_.size() when missing
-  std::size_t MakeKeyAt(std::string_view path);  // the key's position, made when missing
+  std::size_t MakeKeyAt(std::string_view path);       // the key's position, made when missing
   void SetValueAt(std::size_t at, RegistryValue value);
   void IndexKey(std::size_t at);
   void Reindex();
 
   std::vector<RegistryKey> keys_;
-  Index keyIndex_;                  // upper-cased path -> position in keys_
-  std::vector<NameIndex> valueIndex_;  // per key
+  Index keyIndex_;                             // upper-cased path -> position in keys_
+  std::vector<NameIndex> valueIndex_;          // per key
   std::unordered_set<std::string> ancestors_;  // upper-cased paths that have a key below
 };
 

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -41,8 +41,7 @@ bool FileStamp::operator==(const FileStamp& other) const {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
   };
   return device == other.device && inode == other.inode && size == other.size &&
-         same(modified, other.modified) && same(changed, other.changed) &&
-         regular == other.regular;
+         same(modified, other.modified) && same(changed, other.changed) && regular == other.regular;
 }
 
 namespace {

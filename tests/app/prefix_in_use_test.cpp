@@ -125,9 +125,9 @@ TEST(PrefixInUse, ASecondWizardEndsWithStatus3AndTheFirstGoesOn) {
   EXPECT_THAT(ui.Failures(), IsEmpty());
 
   EXPECT_EQ(second.status, EXIT_NOT_STARTED);
-  EXPECT_THAT(second.errors, HasSubstr("norvane: the machine prefix " + run.prefix() +
-                                       " is in use by another wizard (process " +
-                                       std::to_string(getpid()) + ")"));
+  EXPECT_THAT(second.errors,
+              HasSubstr("norvane: the machine prefix " + run.prefix() +
+                        " is in use by another wizard (process " + std::to_string(getpid()) + ")"));
 
   // The version-up: both images whole in the handset's flash, finalised.
   std::string error;

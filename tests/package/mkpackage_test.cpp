@@ -1,9 +1,9 @@
 // The package builder as the build runs it: its command line, its errors, and
 // its output read back by the system's own DownLoadFile and checked against
 // zlib's CRC-32.
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -215,7 +215,8 @@ TEST_F(MkpackageTest, ImagesTheWizardCannotUseAreRefused) {
     std::string message;
   } cases[] = {
       {"--first '" + tiny + "'", "has 10 bytes, too few for its 112-byte header"},
-      {"--first '" + good + "' --second '" + empty + "'", "the second image '" + empty + "' is empty"},
+      {"--first '" + good + "' --second '" + empty + "'",
+       "the second image '" + empty + "' is empty"},
       {"--first '" + empty + "'", "is empty"},
   };
   for (const Case& c : cases) {
@@ -385,7 +386,8 @@ TEST_F(MkpackageTest, AFailedWriteLeavesTheEarlierPackageAsItWas) {
     // The earlier, good package: small enough to fit under either limit.
     ASSERT_EQ(
         Mkpackage("--synthetic --first-size 20000 --second-size 20000 --version '' --output '" +
-                  old + "'").status,
+                  old + "'")
+            .status,
         0);
     const Bytes oldBytes = ReadAll(old);
     ASSERT_FALSE(oldBytes.empty());
@@ -410,7 +412,8 @@ TEST_F(MkpackageTest, AFailedWriteLeavesTheEarlierPackageAsItWas) {
       EXPECT_NE(std::string(e.begin(), e.end()).find(c.reason), std::string::npos)
           << std::string(e.begin(), e.end());
     }
-    for (const std::string& f : {folder + "/package.bin", old, err, verdict}) std::remove(f.c_str());
+    for (const std::string& f : {folder + "/package.bin", old, err, verdict})
+      std::remove(f.c_str());
     rmdir(folder.c_str());
     rmdir(base.c_str());
   }

@@ -53,7 +53,8 @@ TEST(EndNotes, ATraceLogThatCannotBeWrittenIsNotedWithItsPathAndReason) {
       {"a folder named like the log",
        [](const TempPrefix& p) { mkdir(p.DriveC("HV82TL.log").c_str(), 0700); }, "Is a directory",
        false},
-      {"a read-only drive_c", [](const TempPrefix& p) { chmod((p.root() + "/drive_c").c_str(), 0500); },
+      {"a read-only drive_c",
+       [](const TempPrefix& p) { chmod((p.root() + "/drive_c").c_str(), 0500); },
        "Permission denied", true},
   };
   for (const Case& c : cases) {

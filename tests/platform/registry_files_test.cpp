@@ -63,21 +63,23 @@ TEST_F(RegistryFiles, DiscoveryEndsInItsUsualTimeWhateverTheFile) {
     std::uint8_t port;
     std::uint64_t maxVirtualMs;  // since discovery started
     double maxRealSeconds;
-    const char* note;            // a part of the note left for the end of the run
+    const char* note;  // a part of the note left for the end of the run
   } cases[] = {
       {"16 MB of values in a key not searched",
        [](const std::string& f) { return WriteWholeFile(f, LargeRegistry(16u << 20)); }, 7, 200,
        30.0, nullptr},
       {"a port in a file above the size limit",
        [](const std::string& f) {
-         const std::string text = std::string("REGEDIT4\n") + kShortDataKey + "\"Port000\"=\"COM7\"\n";
+         const std::string text =
+             std::string("REGEDIT4\n") + kShortDataKey + "\"Port000\"=\"COM7\"\n";
          return WriteWholeFile(f, text) && truncate(f.c_str(), (65 << 20)) == 0;
        },
        0, 12000, 30.0, "larger than 64 MiB"},
       {"a FIFO without a writer", [](const std::string& f) { return mkfifo(f.c_str(), 0600) == 0; },
        0, 12000, 30.0, "not a regular file"},
-      {"a link to /dev/zero", [](const std::string& f) { return symlink("/dev/zero", f.c_str()) == 0; },
-       0, 12000, 30.0, "not a regular file"},
+      {"a link to /dev/zero",
+       [](const std::string& f) { return symlink("/dev/zero", f.c_str()) == 0; }, 0, 12000, 30.0,
+       "not a regular file"},
       {"a folder", [](const std::string& f) { return mkdir(f.c_str(), 0700) == 0; }, 0, 12000, 30.0,
        "not a regular file"},
   };
@@ -132,7 +134,8 @@ TEST_F(RegistryFiles, AChangedFileIsReadAgain) {
     const char* name;
     std::function<void(const std::string& file)> change;
   } cases[] = {
-      {"replaced by rename", [](const std::string&) { SetRegistryValue("Enum\\R32\\DATA", "Port000", "COM6"); }},
+      {"replaced by rename",
+       [](const std::string&) { SetRegistryValue("Enum\\R32\\DATA", "Port000", "COM6"); }},
       {"rewritten in place at once, same size",
        [](const std::string& f) { WriteWholeFile(f, WithPort("COM6")); }},
       {"rewritten in place long after, same size",

@@ -16,8 +16,11 @@ std::string TextOf(const RegistryValue* value) {
 
 TEST(RegistryIndex, LookUpsStayRightAcrossChanges) {
   std::string text = "REGEDIT4\n[HKEY_LOCAL_MACHINE\\A\\B\\C]\n";
-  for (int i = 0; i < 3000; ++i) text += "\"V" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
-  text += "\"v17\"=\"last\"\n[hkey_local_machine\\a\\b\\c]\n\"V18\"=\"again\"\n[HKEY_LOCAL_MACHINE\\A\\D]\n";
+  for (int i = 0; i < 3000; ++i)
+    text += "\"V" + std::to_string(i) + "\"=\"" + std::to_string(i) + "\"\n";
+  text +=
+      "\"v17\"=\"last\"\n[hkey_local_machine\\a\\b\\c]\n\"V18\"=\"again\"\n[HKEY_LOCAL_"
+      "MACHINE\\A\\D]\n";
   RegistryData data = RegistryData::Parse(text);
   ASSERT_EQ(data.keys().size(), 2u);
   EXPECT_EQ(data.keys()[0].values.size(), 3000u) << "a name given twice is one value";

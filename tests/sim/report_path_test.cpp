@@ -45,9 +45,9 @@ TEST(Hv82tlSimReport, APathThatCannotBeWrittenIsRefusedAtStart) {
   };
   const std::string prefix = dir.path() + "/prefix";
   for (const Case& c : cases) {
-    const std::string command = "NORVANE_PREFIX='" + prefix + "' '" HV82TL_SIM_PATH "' --package '" +
-                                package + "' --report '" + c.report + "' 2>'" + dir.path() +
-                                "/err' >/dev/null";
+    const std::string command = "NORVANE_PREFIX='" + prefix +
+                                "' '" HV82TL_SIM_PATH "' --package '" + package + "' --report '" +
+                                c.report + "' 2>'" + dir.path() + "/err' >/dev/null";
     const int raw = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << c.report;
     const std::string err = ReadText(dir.path() + "/err");
