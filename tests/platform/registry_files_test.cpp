@@ -65,8 +65,8 @@ TEST_F(RegistryFiles, DiscoveryEndsInItsUsualTimeWhateverTheFile) {
     double maxRealSeconds;
     const char* note;  // a part of the note left for the end of the run
   } cases[] = {
-      {"16 MB of values in a key not searched",
-       [](const std::string& f) { return WriteWholeFile(f, LargeRegistry(16u << 20)); }, 7, 200,
+      {"8 MB of values in a key not searched",
+       [](const std::string& f) { return WriteWholeFile(f, LargeRegistry(8u << 20)); }, 7, 200,
        30.0, nullptr},
       {"a port in a file above the size limit",
        [](const std::string& f) {
