@@ -1,6 +1,12 @@
 #include "link/comm_log.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/dev/machine_prefix.h"
+#include "platform/notes/end_notes.h"
 
 namespace norvane::link {
 
@@ -12,19 +18,36 @@ CommLog& TheCommLog() {
   return log;
 }
 
+namespace {
+
+// The user asked for the log for support and must learn that there is none;
+// the screen is the wizard's until it ends, so it is said then.
+void NoteFailure(int error) {
+  const auto path = platform::MachinePrefix::DosPath(kTraceLogPath);
+  platform::AddEndNote(std::string("the trace log ") + (path ? *path : kTraceLogPath) +
+                       " could not be written (" + std::strerror(error) +
+                       "); the version-up went on without it");
+}
+
+}  // namespace
+
+void CommLog::Fail(int error) {
+  failed_ = true;
+  file_.reset();
+  NoteFailure(error != 0 ? error : EIO);
+}
+
 void CommLog::WriteTextLocked(const char* text) {
   if (failed_ || text == nullptr) return;
   if (!file_) {
     file_ = platform::TextStream::Create(kTraceLogPath);
     if (!file_) {
-      failed_ = true;
+      Fail(errno);
       return;
     }
   }
-  if (!file_->Write(text)) {
-    failed_ = true;
-    file_.reset();
-  }
+  errno = 0;
+  if (!file_->Write(text)) Fail(errno);
 }
 
 void CommLog::WriteHexLocked(const std::uint8_t* data, std::uint32_t count) {
@@ -54,10 +77,8 @@ void CommLog::WriteHex(const std::uint8_t* data, std::uint32_t count) {
 
 // Each record reaches the file whole before the next one starts.
 void CommLog::EndRecord() {
-  if (file_ && !file_->Flush()) {
-    failed_ = true;
-    file_.reset();
-  }
+  errno = 0;
+  if (file_ && !file_->Flush()) Fail(errno);
 }
 
 void CommLog::HeaderRecord(const char* header) {

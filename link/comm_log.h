@@ -5,7 +5,8 @@
 // The file is created anew on the first record of the process and stays open
 // to the end of the process, across links. Records never interleave. A file
 // that cannot be created or written ends the logging for the process (it is
-// not tried again per record); the link goes on without it.
+// not tried again per record); the link goes on without it, and a note with
+// the file's path and the reason is left for the end of the run.
 //
 // The callers check traceLogEnabled before each record; the log itself does
 // not, so that nothing is created unless a record is asked for.
@@ -47,6 +48,8 @@ class CommLog {
   void Reset();
 
  private:
+  // Ends the logging for the process after a failure with `error` (errno).
+  void Fail(int error);
   void WriteTextLocked(const char* text);
   void WriteHexLocked(const std::uint8_t* data, std::uint32_t count);
   void EndRecord();

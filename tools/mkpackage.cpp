@@ -1,21 +1,21 @@
 // mkpackage: builds the program's firmware package, from two image files or
 // synthetic, and prints the two sums that the handset will report for it.
-#include <cerrno>
+#include <signal.h>
+
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "tools/mkpackage_checks.h"
+#include "tools/mkpackage_files.h"
 #include "tools/package_builder.h"
 
 namespace {
 
 using norvane::tools::Bytes;
-using norvane::tools::ImageLayout;
 
 constexpr const char* kUsage =
     "Usage:\n"
@@ -45,6 +45,153 @@ constexpr const char* kUsage =
     "  --no-second            no second image\n"
     "  --seed N               seed of the pseudo-random content [1]\n";
 
+struct Options {
+  std::string firstPath, secondPath, outputPath;
+  bool help = false;
+  bool synthetic = false;
+  bool noSecond = false;
+  bool layoutGiven = false;  // any layout option, which goes with --synthetic only
+  norvane::tools::PackageLayout layout = norvane::tools::DefaultLayout();
+};
+
+// Decimal, or hexadecimal after 0x; nothing else (no sign, no spaces, no
+// octal for a leading 0).
+bool ParseNumber(std::string_view text, std::uint64_t max, std::uint64_t* out) {
+  unsigned base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return false;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    unsigned digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (base == 16 && c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else if (base == 16 && c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    } else {
+      return false;
+    }
+    if (value > (max - digit) / base) return false;
+    value = value * base + digit;
+  }
+  *out = value;
+  return true;
+}
+
+bool Number32(const std::string& text, std::uint32_t* field) {
+  std::uint64_t number = 0;
+  if (!ParseNumber(text, UINT32_MAX, &number)) return false;
+  *field = static_cast<std::uint32_t>(number);
+  return true;
+}
+
+// One option: its name, whether a value follows, whether it is a layout
+// option, and what it sets (false: the value is not a valid number).
+struct OptionSpec {
+  std::string_view name;
+  bool takesValue;
+  bool layout;
+  bool (*apply)(Options&, const std::string&);
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--help", false, false, [](Options& o, const std::string&) { return o.help = true; }},
+    {"-h", false, false, [](Options& o, const std::string&) { return o.help = true; }},
+    {"--synthetic", false, false,
+     [](Options& o, const std::string&) { return o.synthetic = true; }},
+    {"--no-second", false, true, [](Options& o, const std::string&) { return o.noSecond = true; }},
+    {"--first", true, false,
+     [](Options& o, const std::string& v) { return o.firstPath = v, true; }},
+    {"--second", true, false,
+     [](Options& o, const std::string& v) { return o.secondPath = v, true; }},
+    {"--output", true, false,
+     [](Options& o, const std::string& v) { return o.outputPath = v, true; }},
+    {"--first-size", true, true,
+     [](Options& o, const std::string& v) { return Number32(v, &o.layout.first.size); }},
+    {"--first-address", true, true,
+     [](Options& o, const std::string& v) { return Number32(v, &o.layout.first.address); }},
+    {"--first-tag", true, true,
+     [](Options& o, const std::string& v) { return o.layout.first.tag = v, true; }},
+    {"--second-size", true, true,
+     [](Options& o, const std::string& v) { return Number32(v, &o.layout.second->size); }},
+    {"--second-address", true, true,
+     [](Options& o, const std::string& v) { return Number32(v, &o.layout.second->address); }},
+    {"--second-tag", true, true,
+     [](Options& o, const std::string& v) { return o.layout.second->tag = v, true; }},
+    {"--version", true, true,
+     [](Options& o, const std::string& v) { return o.layout.second->versionText = v, true; }},
+    {"--seed", true, true,
+     [](Options& o, const std::string& v) {
+       std::uint64_t seed = 0;
+       if (!ParseNumber(v, UINT64_MAX, &seed)) return false;
+       o.layout.first.contentSeed = seed;
+       o.layout.second->contentSeed = seed + 1;
+       return true;
+     }},
+};
+
+const OptionSpec* FindOption(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+// The command line read into `options`; a usage error's text otherwise.
+std::optional<std::string> ParseCommandLine(int argc, char** argv, Options* options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view name = argv[i];
+    const OptionSpec* spec = FindOption(name);
+    if (spec == nullptr) return "unknown option " + std::string(name);
+    std::string value;
+    if (spec->takesValue) {
+      if (i + 1 >= argc) return "option " + std::string(name) + " needs a value";
+      value = argv[++i];
+    }
+    if (!spec->apply(*options, value)) {
+      return "option " + std::string(name) + ": '" + value + "' is not a valid number";
+    }
+    if (spec->layout) options->layoutGiven = true;
+    if (options->help) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> CombinationProblem(const Options& options) {
+  if (options.outputPath.empty()) return "--output is missing";
+  if (options.synthetic == !options.firstPath.empty()) {
+    return "give either --first (and --second) or --synthetic";
+  }
+  if (!options.secondPath.empty() && options.firstPath.empty()) return "--second needs --first";
+  if (!options.synthetic && options.layoutGiven) return "layout options go with --synthetic only";
+  return std::nullopt;
+}
+
+// The two images, made or read, each one that the wizard can transfer.
+std::optional<std::string> LoadImages(const Options& options, Bytes* first, Bytes* second) {
+  std::string error;
+  if (options.synthetic) {
+    *first = norvane::tools::MakeImage(options.layout.first, &error);
+    if (first->empty()) return "first image: " + error;
+    if (!options.noSecond) {
+      *second = norvane::tools::MakeImage(*options.layout.second, &error);
+      if (second->empty()) return "second image: " + error;
+    }
+    return std::nullopt;
+  }
+  if (!norvane::tools::ReadImageFile(options.firstPath, first, &error)) return error;
+  if (auto why =
+          norvane::tools::ImageProblem("the first image '" + options.firstPath + "'", *first))
+    return why;
+  if (options.secondPath.empty()) return std::nullopt;
+  if (!norvane::tools::ReadImageFile(options.secondPath, second, &error)) return error;
+  return norvane::tools::ImageProblem("the second image '" + options.secondPath + "'", *second);
+}
+
 int UsageError(const std::string& why) {
   std::cerr << "mkpackage: " << why << "\n(mkpackage --help for usage)\n";
   return 2;
@@ -55,144 +202,31 @@ int Fail(const std::string& why) {
   return 1;
 }
 
-bool ParseNumber(const std::string& text, std::uint64_t max, std::uint64_t* out) {
-  if (text.empty() || text[0] == '-' || text[0] == '+') return false;
-  errno = 0;
-  char* end = nullptr;
-  const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
-  if (errno != 0 || *end != '\0' || value > max) return false;
-  *out = value;
-  return true;
-}
-
-bool ReadFile(const std::string& path, Bytes* out, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    *error = "cannot open '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0) {
-    *error = "cannot read '" + path + "'";
-    return false;
-  }
-  if (static_cast<std::uint64_t>(size) > norvane::tools::kMaxImageSize) {
-    *error = "image '" + path + "' is too large: " + std::to_string(size) + " bytes, at most " +
-             std::to_string(norvane::tools::kMaxImageSize);
-    return false;
-  }
-  in.seekg(0);
-  out->resize(static_cast<std::size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(out->data()), size)) {
-    *error = "cannot read '" + path + "'";
-    return false;
-  }
-  return true;
-}
-
-bool WriteFile(const std::string& path, const Bytes& bytes, std::string* error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out)
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-  if (out) out.close();
-  if (!out) {
-    *error = "cannot write '" + path + "': " + std::strerror(errno);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string firstPath, secondPath, outputPath;
-  bool synthetic = false;
-  bool layoutGiven = false;
-  norvane::tools::PackageLayout layout = norvane::tools::DefaultLayout();
-  bool noSecond = false;
+  // A file-size limit then fails the write (EFBIG), which is handled, instead
+  // of killing the process half-way.
+  signal(SIGXFSZ, SIG_IGN);
 
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view option = argv[i];
-    if (option == "--help" || option == "-h") {
-      std::cout << kUsage;
-      return 0;
-    }
-    if (option == "--synthetic") {
-      synthetic = true;
-      continue;
-    }
-    if (option == "--no-second") {
-      noSecond = layoutGiven = true;
-      continue;
-    }
-    if (i + 1 >= argc) return UsageError("option " + std::string(option) + " needs a value");
-    const std::string value = argv[++i];
-    std::uint64_t number = 0;
-    const auto number32 = [&](std::uint32_t* field) {
-      if (!ParseNumber(value, UINT32_MAX, &number)) return false;
-      *field = static_cast<std::uint32_t>(number);
-      return true;
-    };
-    ImageLayout& second = *layout.second;
-    bool ok = true;
-    if (option == "--first") {
-      firstPath = value;
-    } else if (option == "--second") {
-      secondPath = value;
-    } else if (option == "--output") {
-      outputPath = value;
-    } else if (option == "--first-size") {
-      ok = number32(&layout.first.size);
-    } else if (option == "--first-address") {
-      ok = number32(&layout.first.address);
-    } else if (option == "--first-tag") {
-      layout.first.tag = value;
-    } else if (option == "--second-size") {
-      ok = number32(&second.size);
-    } else if (option == "--second-address") {
-      ok = number32(&second.address);
-    } else if (option == "--second-tag") {
-      second.tag = value;
-    } else if (option == "--version") {
-      second.versionText = value;
-    } else if (option == "--seed") {
-      ok = ParseNumber(value, UINT64_MAX, &number);
-      layout.first.contentSeed = number;
-      second.contentSeed = number + 1;
-    } else {
-      return UsageError("unknown option " + std::string(option));
-    }
-    if (!ok)
-      return UsageError("option " + std::string(option) + ": '" + value +
-                        "' is not a valid number");
-    if (option != "--first" && option != "--second" && option != "--output") layoutGiven = true;
+  Options options;
+  if (auto why = ParseCommandLine(argc, argv, &options)) return UsageError(*why);
+  if (options.help) {
+    std::cout << kUsage;
+    return 0;
   }
-
-  if (outputPath.empty()) return UsageError("--output is missing");
-  if (synthetic == !firstPath.empty())
-    return UsageError("give either --first (and --second) or --synthetic");
-  if (!secondPath.empty() && firstPath.empty()) return UsageError("--second needs --first");
-  if (!synthetic && layoutGiven) return UsageError("layout options go with --synthetic only");
+  if (auto why = CombinationProblem(options)) return UsageError(*why);
 
   Bytes first, second;
-  std::string error;
-  if (synthetic) {
-    first = norvane::tools::MakeImage(layout.first, &error);
-    if (first.empty()) return Fail("first image: " + error);
-    if (!noSecond) {
-      second = norvane::tools::MakeImage(*layout.second, &error);
-      if (second.empty()) return Fail("second image: " + error);
-    }
-  } else {
-    if (!ReadFile(firstPath, &first, &error)) return Fail(error);
-    if (first.empty()) return Fail("the first image '" + firstPath + "' is empty");
-    if (!secondPath.empty() && !ReadFile(secondPath, &second, &error)) return Fail(error);
+  if (auto why = LoadImages(options, &first, &second)) return Fail(*why);
+  if (auto warning = norvane::tools::VersionTextWarning(second)) {
+    std::cerr << "mkpackage: warning: " << *warning << "\n";
   }
-
   const Bytes package = norvane::tools::BuildPackage(first, second);
-  if (!WriteFile(outputPath, package, &error)) return Fail(error);
+  if (auto why = norvane::tools::PackageProblem(package)) return Fail(*why);
+
+  std::string error;
+  if (!norvane::tools::WriteFileReplacing(options.outputPath, package, &error)) return Fail(error);
   const norvane::sim::Sums sums = norvane::tools::ExpectedSums(first, second);
   std::cout << "SUM_A=" << norvane::sim::FormatSum(sums.a) << "\n"
             << "SUM_B=" << norvane::sim::FormatSum(sums.b) << "\n";

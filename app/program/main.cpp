@@ -12,7 +12,9 @@
 #include "app/program/run_support.h"
 #include "app/program/setup_check.h"
 #include "norvane/settings.h"
+#include "platform/dev/prefix_lock.h"
 #include "platform/diag/port_diagnosis.h"
+#include "platform/notes/end_notes.h"
 #include "platform/res/resource.h"
 #include "platform/ui/app.h"
 #include "platform/ui/front_end.h"
@@ -48,6 +50,8 @@ int main(int argc, char** argv) {
     case app::ProgramMode::kWizard:
       break;
   }
+  // One wizard per machine prefix, before any port, log or announcement.
+  if (!platform::HoldPrefixForProcess("norvane")) return app::EXIT_NOT_STARTED;
   app::RunSupport support;
   if (!support.Begin(&why)) {
     std::fprintf(stderr, "norvane: %s\n", why.c_str());
@@ -64,5 +68,6 @@ int main(int argc, char** argv) {
     }
   }
   support.End(status, stderr);
+  platform::PrintEndNotes(stderr, "norvane");
   return status;
 }

@@ -45,5 +45,10 @@ std::uint32_t GetTickCount() { return static_cast<std::uint32_t>(TheClock().Now(
 
 void Sleep(std::uint32_t ms) { TheClock().Sleep(ms); }
 
-}  // namespace norvane::platform
+timespec FileSystemTime() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return now;
+}
 
+}  // namespace norvane::platform

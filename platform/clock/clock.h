@@ -3,10 +3,16 @@
 // time-out of a version-up on a virtual clock.
 #pragma once
 
+#include <ctime>
+
 #include <cstdint>
 #include <memory>
 
 namespace norvane::platform {
+
+// The wall-clock time, as the file system stamps the files it writes: for
+// telling how long ago a file changed, never for timing (that is the clock's).
+timespec FileSystemTime();
 
 inline constexpr std::uint64_t kForever = UINT64_MAX;
 

@@ -18,7 +18,10 @@ std::optional<double> ParseTimeScale(const std::string& text) {
   if (text.empty()) return std::nullopt;
   char* end = nullptr;
   const double value = std::strtod(text.c_str(), &end);
-  if (end == text.c_str() || *end != '\0' || !std::isfinite(value) || value <= 0) {
+  // Beyond these a tick count would overflow, or time stand still, in the
+  // conversions between real and scaled milliseconds.
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(value) || value < kMinTimeScale ||
+      value > kMaxTimeScale) {
     return std::nullopt;
   }
   return value;
@@ -52,9 +55,9 @@ std::shared_ptr<RealClock> RealClock::FromEnvironment() {
       scale = *parsed;
     } else {
       std::fprintf(stderr,
-                   "norvane: NORVANE_TIME_SCALE='%s' is not a number greater than 0; "
+                   "norvane: NORVANE_TIME_SCALE='%s' is not a number from %g to %g; "
                    "running at real speed\n",
-                   text);
+                   text, kMinTimeScale, kMaxTimeScale);
     }
   }
   return std::make_shared<RealClock>(scale);

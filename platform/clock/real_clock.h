@@ -11,7 +11,12 @@
 
 namespace norvane::platform {
 
-// Parses a time scale: a finite number > 0. Returns nothing for anything else.
+// The speed-ups a real clock accepts: real speed to a hundred thousand times.
+inline constexpr double kMinTimeScale = 1;
+inline constexpr double kMaxTimeScale = 100000;
+
+// Parses a time scale: a number from kMinTimeScale to kMaxTimeScale. Returns
+// nothing for anything else.
 std::optional<double> ParseTimeScale(const std::string& text);
 
 class RealClock final : public Clock {
@@ -21,8 +26,8 @@ class RealClock final : public Clock {
   RealClock(const RealClock&) = delete;
   RealClock& operator=(const RealClock&) = delete;
 
-  // The scale from NORVANE_TIME_SCALE; a malformed value is reported on
-  // standard error and the scale stays 1.
+  // The scale from NORVANE_TIME_SCALE; a malformed or out-of-range value is
+  // reported on standard error and the scale stays 1.
   static std::shared_ptr<RealClock> FromEnvironment();
 
   std::uint64_t Now() override;

@@ -1,13 +1,18 @@
 #include "platform/reg/registry.h"
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/clock/clock.h"
 #include "platform/dev/machine_prefix.h"
+#include "platform/notes/end_notes.h"
 #include "platform/reg/registry_file.h"
 
 namespace norvane::platform {
@@ -33,11 +38,90 @@ std::uintptr_t& NextHandle() {
   return next;
 }
 
+// The registry last read, with the stamp of the file it came from. It is
+// read again only when the file's stamp differs, so that port discovery's
+// hundreds of opens per pass cost a look at the file, not a parse of it.
+struct Snapshot {
+  std::string path;
+  std::optional<FileStamp> stamp;  // nothing: there was no file
+  timespec readAt{};               // the real time, as the file system keeps it
+  std::size_t textHash = 0;
+  std::shared_ptr<const RegistryData> data;
+};
+
+std::mutex& SnapshotMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+Snapshot& TheSnapshot() {
+  static Snapshot snapshot;
+  return snapshot;
+}
+
+std::int64_t NanosecondsOf(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// A file's times are kept at the file system's granularity, and a freed inode
+// number may come back with the next file: a file that changed shortly before
+// it was read could change again with the same stamp. Such a snapshot is not
+// trusted: the file is read again, and parsed again only when its text
+// differs; once the file has been left alone for a while the stamp suffices.
+bool Settled(const Snapshot& snapshot) {
+  if (!snapshot.stamp) return true;
+  constexpr std::int64_t kGranularityNs = 100'000'000;
+  const std::int64_t latest =
+      std::max(NanosecondsOf(snapshot.stamp->modified), NanosecondsOf(snapshot.stamp->changed));
+  return latest + kGranularityNs < NanosecondsOf(snapshot.readAt);
+}
+
+void NoteProblem(const std::string& path, RegistryFileProblem problem) {
+  switch (problem) {
+    case RegistryFileProblem::kTooLarge:
+      AddEndNote("the registry " + path + " is larger than " +
+                 std::to_string(kMaxRegistryFileSize >> 20) + " MiB and was read as empty");
+      break;
+    case RegistryFileProblem::kNotRegular:
+      AddEndNote("the registry " + path + " is not a regular file and was read as empty");
+      break;
+    default:
+      break;
+  }
+}
+
 std::shared_ptr<const RegistryData> ReadMachineRegistry() {
   // The cost of one registry read, on the virtual clock (free on the real
   // one, where the read itself takes its time).
   TheClock().Elapse(1);
-  return std::make_shared<const RegistryData>(ReadRegistryFile(MachinePrefix::RegistryFile()));
+  const std::string path = MachinePrefix::RegistryFile();
+  std::lock_guard lock(SnapshotMutex());
+  Snapshot& snapshot = TheSnapshot();
+  const std::optional<FileStamp> now = StampOfFile(path);
+  if (snapshot.data && snapshot.path == path && snapshot.stamp == now && Settled(snapshot)) {
+    return snapshot.data;
+  }
+  const timespec readAt = FileSystemTime();
+  FileStamp stamp;
+  RegistryFileProblem problem = RegistryFileProblem::kNone;
+  std::string text;
+  ReadRegistryText(path, &text, &stamp, &problem);
+  const std::size_t textHash = std::hash<std::string_view>()(text);
+  // The same text is the same registry, whatever the stamp says.
+  const bool sameText = snapshot.data && snapshot.path == path && snapshot.textHash == textHash;
+  if (!sameText) {
+    snapshot.data = std::make_shared<const RegistryData>(RegistryData::Parse(text));
+  }
+  snapshot.readAt = readAt;
+  snapshot.textHash = textHash;
+  snapshot.path = path;
+  if (problem == RegistryFileProblem::kMissing) {
+    snapshot.stamp.reset();
+  } else {
+    snapshot.stamp = stamp;
+  }
+  NoteProblem(path, problem);
+  return snapshot.data;
 }
 
 // The key behind a handle: the root reads the file now.

@@ -1,6 +1,10 @@
 // Read access to the registry: RegOpenKeyEx, RegQueryValueEx, RegCloseKey on
 // HKEY_LOCAL_MACHINE, which is system.reg in the machine prefix. Every open
-// reads the file afresh, so a port that a driver has just registered is seen.
+// looks at the file afresh and reads it again when it has changed (another
+// inode, size or time), so a port that a driver has just registered is seen;
+// an unchanged file is not parsed again. A file that is not a regular file,
+// or is larger than 64 MiB, is an empty registry (with a note at the end of
+// the run).
 //
 // Under the virtual clock each read of the file costs 1 ms, so that a loop
 // that polls the registry until a tick count has passed comes to its end.

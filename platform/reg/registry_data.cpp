@@ -26,16 +26,23 @@ std::string_view Trim(std::string_view s) {
 std::optional<std::string> TakeQuoted(std::string_view& s) {
   if (s.empty() || s.front() != '"') return std::nullopt;
   std::string text;
-  for (std::size_t i = 1; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c == '"') {
+  for (std::size_t i = 1; i < s.size();) {
+    // Runs of plain characters go over whole.
+    std::size_t special = i;
+    while (special < s.size() && s[special] != '"' && s[special] != '\\') ++special;
+    if (special == s.size()) break;
+    text.append(s.substr(i, special - i));
+    i = special;
+    if (s[i] == '"') {
       s.remove_prefix(i + 1);
       return text;
     }
-    if (c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
-      text += s[++i];
+    if (i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"')) {
+      text += s[i + 1];
+      i += 2;
     } else {
-      text += c;
+      text += s[i];
+      ++i;
     }
   }
   return std::nullopt;
@@ -152,6 +159,12 @@ bool IsBelow(std::string_view path, std::string_view key) {
          EqualsNoCase(path.substr(0, key.size()), key);
 }
 
+std::string UpperCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
 }  // namespace
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -173,28 +186,35 @@ RegistryValue RegistryValue::Text(std::string name, std::string_view text) {
 
 RegistryData RegistryData::Parse(std::string_view text) {
   RegistryData data;
-  std::optional<std::string> key;  // nothing: the lines go to no key
-  std::string line;
-  while (!text.empty()) {
-    std::size_t end = text.find('\n');
-    line.assign(Trim(text.substr(0, end)));
+  std::optional<std::size_t> key;  // nothing: the lines go to no key
+  std::string joined;
+  const auto takeLine = [&text] {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = Trim(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    return line;
+  };
+  while (!text.empty()) {
+    std::string_view line = takeLine();
     // A hex list may go on over the next lines, each ending in a backslash.
-    while (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string::npos &&
-           !text.empty()) {
-      line.pop_back();
-      end = text.find('\n');
-      line += Trim(text.substr(0, end));
-      text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    // Whether the line is one is decided once: searching the joined line again
+    // for every piece would take time quadratic in its length.
+    if (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string_view::npos) {
+      joined.assign(line);
+      while (!joined.empty() && joined.back() == '\\' && !text.empty()) {
+        joined.pop_back();
+        joined += takeLine();
+      }
+      line = joined;
     }
     if (line.empty() || line.front() == ';' || line == "REGEDIT4") continue;
     if (line.front() == '[') {
-      key = ParseKeyLine(line);
-      if (key) data.MakeKey(*key);
+      key.reset();
+      if (auto path = ParseKeyLine(line)) key = data.MakeKeyAt(*path);
       continue;
     }
     if (!key) continue;
-    if (auto value = ParseValueLine(line)) data.SetValue(*key, std::move(*value));
+    if (auto value = ParseValueLine(line)) data.SetValueAt(*key, std::move(*value));
   }
   return data;
 }
@@ -241,59 +261,150 @@ std::string RegistryData::Format() const {
   return out;
 }
 
-RegistryKey* RegistryData::FindKey(std::string_view path) {
-  for (RegistryKey& key : keys_) {
-    if (EqualsNoCase(key.path, path)) return &key;
+namespace {
+
+std::uint64_t HashNoCase(std::string_view s) {
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (char c : s) {
+    hash ^= static_cast<unsigned char>(Upper(c));
+    hash *= 1099511628211ull;
   }
-  return nullptr;
+  // The multiply leaves the low bits, which pick the slot, poorly mixed for
+  // names that differ only in their last characters: mix them in.
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  return hash;
 }
 
-RegistryKey& RegistryData::MakeKey(std::string_view path) {
-  if (RegistryKey* key = FindKey(path)) return *key;
+}  // namespace
+
+std::size_t RegistryData::NameIndex::Find(const std::vector<RegistryValue>& values,
+                                          std::string_view name) const {
+  if (slots_.empty()) return kNone;
+  const auto hash = static_cast<std::uint32_t>(HashNoCase(name));
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = slots_[at];
+    if (slot.position == 0) return kNone;
+    // The name is looked at only when its hash matches.
+    if (slot.hash == hash && EqualsNoCase(values[slot.position - 1].name, name)) {
+      return slot.position - 1;
+    }
+  }
+}
+
+void RegistryData::NameIndex::Place(Slot slot) {
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = slot.hash & mask;
+  while (slots_[at].position != 0) at = (at + 1) & mask;
+  slots_[at] = slot;
+}
+
+void RegistryData::NameIndex::Add(const std::vector<RegistryValue>& values, std::size_t position) {
+  // At most half full, so that a probe ends soon at a free slot.
+  if ((count_ + 1) * 2 > slots_.size()) {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(std::max<std::size_t>(16, old.size() * 2), Slot{});
+    for (const Slot& slot : old) {
+      if (slot.position != 0) Place(slot);
+    }
+  }
+  Place(Slot{static_cast<std::uint32_t>(position + 1),
+             static_cast<std::uint32_t>(HashNoCase(values[position].name))});
+  ++count_;
+}
+
+std::size_t RegistryData::KeyIndex(std::string_view path) const {
+  auto it = keyIndex_.find(UpperCase(path));
+  return it == keyIndex_.end() ? keys_.size() : it->second;
+}
+
+RegistryKey* RegistryData::FindKey(std::string_view path) {
+  const std::size_t at = KeyIndex(path);
+  return at < keys_.size() ? &keys_[at] : nullptr;
+}
+
+const RegistryKey* RegistryData::FindKey(std::string_view path) const {
+  const std::size_t at = KeyIndex(path);
+  return at < keys_.size() ? &keys_[at] : nullptr;
+}
+
+void RegistryData::IndexKey(std::size_t at) {
+  const RegistryKey& key = keys_[at];
+  std::string upper = UpperCase(key.path);
+  for (std::size_t slash = upper.find('\\'); slash != std::string::npos;
+       slash = upper.find('\\', slash + 1)) {
+    ancestors_.insert(upper.substr(0, slash));
+  }
+  keyIndex_.emplace(std::move(upper), at);
+  NameIndex& values = valueIndex_.emplace_back();
+  // Names are unique within a key (SetValue replaces), so each is added once.
+  for (std::size_t i = 0; i < key.values.size(); ++i) values.Add(key.values, i);
+}
+
+void RegistryData::Reindex() {
+  keyIndex_.clear();
+  valueIndex_.clear();
+  ancestors_.clear();
+  for (std::size_t at = 0; at < keys_.size(); ++at) IndexKey(at);
+}
+
+std::size_t RegistryData::MakeKeyAt(std::string_view path) {
+  const std::size_t at = KeyIndex(path);
+  if (at < keys_.size()) return at;
   keys_.push_back(RegistryKey{std::string(path), {}});
-  return keys_.back();
+  IndexKey(keys_.size() - 1);
+  return keys_.size() - 1;
 }
 
 bool RegistryData::HasKey(std::string_view path) const {
   if (path.empty()) return true;
-  return std::any_of(keys_.begin(), keys_.end(), [&](const RegistryKey& key) {
-    return EqualsNoCase(key.path, path) || IsBelow(key.path, path);
-  });
+  const std::string upper = UpperCase(path);
+  return keyIndex_.contains(upper) || ancestors_.contains(upper);
 }
 
 const RegistryValue* RegistryData::FindValue(std::string_view keyPath,
                                              std::string_view name) const {
-  for (const RegistryKey& key : keys_) {
-    if (!EqualsNoCase(key.path, keyPath)) continue;
-    for (const RegistryValue& value : key.values) {
-      if (EqualsNoCase(value.name, name)) return &value;
-    }
-  }
-  return nullptr;
+  const std::size_t at = KeyIndex(keyPath);
+  if (at >= keys_.size()) return nullptr;
+  const std::size_t position = valueIndex_[at].Find(keys_[at].values, name);
+  return position == NameIndex::kNone ? nullptr : &keys_[at].values[position];
 }
 
 void RegistryData::SetValue(std::string_view keyPath, RegistryValue value) {
-  RegistryKey& key = MakeKey(keyPath);
-  for (RegistryValue& existing : key.values) {
-    if (EqualsNoCase(existing.name, value.name)) {
-      existing = std::move(value);
-      return;
-    }
-  }
-  key.values.push_back(std::move(value));
+  SetValueAt(MakeKeyAt(keyPath), std::move(value));
 }
 
+void RegistryData::SetValueAt(std::size_t at, RegistryValue value) {
+  RegistryKey& key = keys_[at];
+  const std::size_t position = valueIndex_[at].Find(key.values, value.name);
+  if (position != NameIndex::kNone) {
+    key.values[position] = std::move(value);
+    return;
+  }
+  key.values.push_back(std::move(value));
+  valueIndex_[at].Add(key.values, key.values.size() - 1);
+}
+
+// Deleting is rare (the driver's stand-in, tests): the indexes are made anew.
 bool RegistryData::DeleteValue(std::string_view keyPath, std::string_view name) {
   RegistryKey* key = FindKey(keyPath);
   if (key == nullptr) return false;
-  return std::erase_if(key->values,
-                       [&](const RegistryValue& v) { return EqualsNoCase(v.name, name); }) > 0;
+  const bool deleted = std::erase_if(key->values, [&](const RegistryValue& v) {
+                         return EqualsNoCase(v.name, name);
+                       }) > 0;
+  if (deleted) Reindex();
+  return deleted;
 }
 
 bool RegistryData::DeleteKey(std::string_view keyPath) {
-  return std::erase_if(keys_, [&](const RegistryKey& key) {
-           return EqualsNoCase(key.path, keyPath) || IsBelow(key.path, keyPath);
-         }) > 0;
+  const bool deleted = std::erase_if(keys_, [&](const RegistryKey& key) {
+                         return EqualsNoCase(key.path, keyPath) || IsBelow(key.path, keyPath);
+                       }) > 0;
+  if (deleted) Reindex();
+  return deleted;
 }
 
 }  // namespace norvane::platform

@@ -3,11 +3,15 @@
 //
 // Key paths are relative to HKEY_LOCAL_MACHINE ("SYSTEM\CurrentControlSet").
 // Key and value names compare without regard to (ASCII) case, as on Windows.
+// Keys and values are indexed by their upper-cased names, so that reading a
+// file of n values, and every look-up after it, takes time linear in n.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/win/types.h"
@@ -54,10 +58,40 @@ class RegistryData {
   const std::vector<RegistryKey>& keys() const { return keys_; }
 
  private:
+  using Index = std::unordered_map<std::string, std::size_t>;
+
+  // The values of one key by name, without regard to case: an open-addressed
+  // table of positions in the key's values, so that a key of a million
+  // values is read without a million allocations.
+  class NameIndex {
+   public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t Find(const std::vector<RegistryValue>& values, std::string_view name) const;
+    // `position` holds a name that is not in the table yet.
+    void Add(const std::vector<RegistryValue>& values, std::size_t position);
+
+   private:
+    struct Slot {
+      std::uint32_t position = 0;  // in the values, + 1; 0 is a free slot
+      std::uint32_t hash = 0;      // of the name, without regard to case
+    };
+    void Place(Slot slot);
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+  };
+
   RegistryKey* FindKey(std::string_view path);
-  RegistryKey& MakeKey(std::string_view path);
+  const RegistryKey* FindKey(std::string_view path) const;
+  std::size_t KeyIndex(std::string_view path) const;  // keys_.size() when missing
+  std::size_t MakeKeyAt(std::string_view path);       // the key's position, made when missing
+  void SetValueAt(std::size_t at, RegistryValue value);
+  void IndexKey(std::size_t at);
+  void Reindex();
 
   std::vector<RegistryKey> keys_;
+  Index keyIndex_;                             // upper-cased path -> position in keys_
+  std::vector<NameIndex> valueIndex_;          // per key
+  std::unordered_set<std::string> ancestors_;  // upper-cased paths that have a key below
 };
 
 bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -1,8 +1,10 @@
 #include "platform/reg/registry_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -34,22 +36,96 @@ bool ChangeMachineRegistry(const std::function<void(RegistryData&)>& change) {
 
 }  // namespace
 
-RegistryData ReadRegistryFile(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  std::string text;
-  char buffer[8192];
-  for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+bool FileStamp::operator==(const FileStamp& other) const {
+  const auto same = [](const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return device == other.device && inode == other.inode && size == other.size &&
+         same(modified, other.modified) && same(changed, other.changed) && regular == other.regular;
+}
+
+namespace {
+
+FileStamp StampOf(const struct stat& st) {
+  FileStamp stamp;
+  stamp.device = st.st_dev;
+  stamp.inode = st.st_ino;
+  stamp.size = static_cast<std::uint64_t>(st.st_size);
+  stamp.modified = st.st_mtim;
+  stamp.changed = st.st_ctim;
+  stamp.regular = S_ISREG(st.st_mode);
+  return stamp;
+}
+
+// At most `limit` + 1 bytes, so that a file that grew past the limit after
+// it was looked at is still found out. False when a read fails.
+bool ReadAtMost(int fd, std::uint64_t limit, std::string* text) {
+  char buffer[65536];
+  while (text->size() <= limit) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, limit + 1 - text->size()));
+    const ssize_t n = read(fd, buffer, want);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return {};
-    }
+    if (n < 0) return false;
     if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
+    text->append(buffer, static_cast<std::size_t>(n));
   }
+  return true;
+}
+
+}  // namespace
+
+std::optional<FileStamp> StampOfFile(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return StampOf(st);
+}
+
+bool ReadRegistryText(const std::string& path, std::string* text, FileStamp* stamp,
+                      RegistryFileProblem* problem) {
+  RegistryFileProblem ignored;
+  if (problem == nullptr) problem = &ignored;
+  *problem = RegistryFileProblem::kNone;
+  text->clear();
+  if (stamp != nullptr) *stamp = FileStamp{};
+  // O_NONBLOCK: opening a FIFO without a writer would wait for one for ever.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    *problem = errno == ENOENT ? RegistryFileProblem::kMissing : RegistryFileProblem::kUnreadable;
+    return false;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    *problem = RegistryFileProblem::kUnreadable;
+    return false;
+  }
+  if (stamp != nullptr) *stamp = StampOf(st);
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    *problem = RegistryFileProblem::kNotRegular;
+    return false;
+  }
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxRegistryFileSize) {
+    close(fd);
+    *problem = RegistryFileProblem::kTooLarge;
+    return false;
+  }
+  text->reserve(static_cast<std::size_t>(st.st_size));
+  const bool read = ReadAtMost(fd, kMaxRegistryFileSize, text);
   close(fd);
+  if (!read || text->size() > kMaxRegistryFileSize) {
+    *problem = read ? RegistryFileProblem::kTooLarge : RegistryFileProblem::kUnreadable;
+    text->clear();
+    return false;
+  }
+  return true;
+}
+
+RegistryData ReadRegistryFile(const std::string& path, FileStamp* stamp,
+                              RegistryFileProblem* problem) {
+  std::string text;
+  if (!ReadRegistryText(path, &text, stamp, problem)) return {};
   return RegistryData::Parse(text);
 }
 

@@ -1,10 +1,13 @@
 // hv82tl-sim: the simulated HV82TL handset for the demo and the end-to-end
 // tests. See --help.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -53,6 +56,33 @@ bool WriteText(const std::string& path, const std::string& text, std::string* er
   return true;
 }
 
+// The report is written when the handset ends, perhaps after a version-up of
+// twenty minutes: a path it could not be written to is found out now.
+bool CheckReportPath(const std::string& path, std::string* error) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    *error = "cannot write the report " + path + ": it is a directory";
+    return false;
+  }
+  const std::size_t slash = path.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const bool found = stat(folder.c_str(), &st) == 0;
+  if (!found && errno != ENOENT && errno != ENOTDIR) {
+    *error = "cannot write the report " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!found || !S_ISDIR(st.st_mode)) {
+    *error = "cannot write the report " + path + ": its folder " + folder + " does not exist";
+    return false;
+  }
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    *error = "cannot write the report " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
 std::string DefaultPackage() {
 #ifdef NORVANE_SIM_DEFAULT_PACKAGE
   return NORVANE_SIM_DEFAULT_PACKAGE;
@@ -75,6 +105,8 @@ int main(int argc, char** argv) {
     std::fputs(UsageText().c_str(), stdout);
     return 0;
   }
+
+  if (!options.report.empty() && !CheckReportPath(options.report, &error)) return Fail(error);
 
   if (options.package.empty()) options.package = DefaultPackage();
   if (options.package.empty()) {

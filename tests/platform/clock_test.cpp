@@ -14,14 +14,19 @@ namespace {
 
 using namespace norvane::platform;
 
-TEST(TimeScale, ParsesPositiveNumbersOnly) {
+TEST(TimeScale, AcceptsOneToAHundredThousand) {
   struct Case {
     const char* text;
     bool valid;
     double value;
-  } cases[] = {{"50", true, 50},  {"0.5", true, 0.5}, {"1e3", true, 1000}, {"0", false, 0},
-               {"-2", false, 0},  {"fast", false, 0}, {"5x", false, 0},    {"", false, 0},
-               {"inf", false, 0}, {"nan", false, 0}};
+  } cases[] = {{"50", true, 50},     {"1", true, 1},
+               {"1e3", true, 1000},  {"100000", true, 100000},
+               {"2.5", true, 2.5},   {"0.5", false, 0},
+               {"100001", false, 0}, {"99999999999999999999", false, 0},
+               {"1e300", false, 0},  {"0", false, 0},
+               {"-2", false, 0},     {"fast", false, 0},
+               {"5x", false, 0},     {"", false, 0},
+               {"inf", false, 0},    {"nan", false, 0}};
   for (const Case& c : cases) {
     auto parsed = ParseTimeScale(c.text);
     EXPECT_EQ(parsed.has_value(), c.valid) << c.text;
@@ -32,13 +37,21 @@ TEST(TimeScale, ParsesPositiveNumbersOnly) {
 }
 
 TEST(RealClockTest, MalformedScaleFromEnvironmentStaysOne) {
-  setenv("NORVANE_TIME_SCALE", "quick", 1);
-  testing::internal::CaptureStderr();
-  auto clock = RealClock::FromEnvironment();
-  const std::string err = testing::internal::GetCapturedStderr();
-  unsetenv("NORVANE_TIME_SCALE");
-  EXPECT_EQ(clock->scale(), 1.0);
-  EXPECT_NE(err.find("NORVANE_TIME_SCALE"), std::string::npos);
+  for (const char* text : {"quick", "99999999999999999999", "0.5"}) {
+    setenv("NORVANE_TIME_SCALE", text, 1);
+    testing::internal::CaptureStderr();
+    auto clock = RealClock::FromEnvironment();
+    const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("NORVANE_TIME_SCALE");
+    EXPECT_EQ(clock->scale(), 1.0) << text;
+    EXPECT_NE(
+        err.find(std::string("NORVANE_TIME_SCALE='") + text + "' is not a number from 1 to 100000"),
+        std::string::npos)
+        << err;
+    const std::uint64_t before = clock->Now();
+    clock->Sleep(2);
+    EXPECT_GE(clock->Now(), before + 2) << "the clock runs";
+  }
 }
 
 TEST(RealClockTest, ScaledSleepIsShortAndNotifyWakes) {

@@ -1,0 +1,23 @@
+// mkpackage's files: the images it reads and the package it writes. The
+// package replaces an earlier one only once it is whole on disk, so a full
+// disk or a size limit leaves the earlier package as it was.
+#pragma once
+
+#include <string>
+
+#include "tools/package_builder.h"
+
+namespace norvane::tools {
+
+// The image in the regular file at `path`, at most kMaxImageSize bytes. False,
+// with `error` saying why, for anything else.
+bool ReadImageFile(const std::string& path, Bytes* out, std::string* error);
+
+// Writes `bytes` to a new file in the folder of `path`, flushes it to the
+// disk and renames it over `path`; the new file takes the mode of the file it
+// replaces (else the usual one under the umask). On any failure the new file
+// is removed and `path` is left as it was. SIGXFSZ must be ignored, so that a
+// file-size limit fails the write (EFBIG) instead of ending the process.
+bool WriteFileReplacing(const std::string& path, const Bytes& bytes, std::string* error);
+
+}  // namespace norvane::tools
