@@ -3,9 +3,12 @@
 //
 // Each thread has one queue. A window belongs to the thread that created it;
 // SendMessage calls its procedure at once (on that thread), PostMessage queues
-// the message for it. PeekMessage returns posted messages first; when nothing
-// is posted it synthesizes WM_PAINT for an invalidated window and then WM_TIMER
-// for a due timer, as Windows does.
+// the message for it. PeekMessage returns what Windows returns first: posted
+// messages, then input (keys, mouse, the system menu's commands, queued by
+// PostInputMessage), then WM_PAINT for an invalidated window, then WM_TIMER
+// for a due timer. So a state that a handler posts while it handles one
+// input (a page's wizard buttons on activation) takes effect before the next
+// input, even one that was queued earlier.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +40,9 @@ WindowProcedure* GetWindowProcedure(HWND hwnd);
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Queues input that the user made (what a front-end feeds in); any thread.
+// FALSE for a window that is not there.
+BOOL PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Posts a message without window to the calling thread's queue.
 void PostQuitMessage(int exitCode);
 

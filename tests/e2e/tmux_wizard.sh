@@ -16,6 +16,10 @@
 #   startkeys   Ctrl+Shift+Left and Ctrl+Shift+F5 typed while the program
 #               starts: the check skips the model comparison and the trace log
 #               is written; cancelled on the confirm page, status 2
+#   bursts      two and three Next presses in one burst (Alt+N) on every page:
+#               no page is skipped, the check and the version-up start only
+#               from their own pages, the confirm page shows real versions
+#   clicks      the same with mouse clicks on the Next button
 set -uo pipefail
 mode=$1 norvane=$2 sim=$3 package=$4 work=$5
 scale=${NORVANE_E2E_TIME_SCALE:-200}
@@ -83,11 +87,64 @@ expect_status() {  # status
     fail "exit status $(cat "$status" 2>/dev/null), not $1"
 }
 
+# Next pressed `count` times in one burst: Alt+N, or clicks on the Next
+# button where the screen shows it.
+next_burst() {  # count
+  local n=$1 seq='' i
+  if [ "$mode" = clicks ]; then
+    local line row col prefix
+    line=$(screen | grep -n -F '次へ(N)' | tail -n 1)
+    [ -n "$line" ] || fail "no Next button on screen"
+    row=${line%%:*} line=${line#*:}
+    prefix=${line%%次へ(N)*}
+    col=$(( $(printf '%s' "$prefix" | LC_ALL=C.UTF-8 wc -L) + 1 ))
+    for ((i = 0; i < n; i++)); do seq+=$'\e'"[<0;$col;${row}M"$'\e'"[<0;$col;${row}m"; done
+    keys -l "$seq"
+  else
+    local all=()
+    for ((i = 0; i < n; i++)); do all+=(M-n); done
+    keys "${all[@]}"
+  fi
+}
+stays_on() {  # text, for a while after a burst
+  sleep 1
+  screen | grep -qF -- "$1" || fail "left the page showing '$1'"
+}
+run_bursts() {
+  next_burst 2
+  wait_for "同意する"
+  stays_on "同意する"  # Next is off until the agreement is accepted
+  next_burst 3
+  stays_on "同意する"
+  keys Up
+  wait_for "(*) 同意する"
+  keys M-n
+  wait_for "HV82TLのバージョンアップを開始します。"
+  next_burst 3
+  wait_for "バージョンを確認中です。" 30
+  wait_for "次のバージョンへ書換えを行います。" 120
+  screen | grep -qE '\[ +0-0 +\]' && fail "the confirm page shows 0-0"
+  screen | grep -qE '\[ +[0-9]+-[0-9]+ +\].*\[ +[0-9]+-[0-9]+ +\]' || fail "no versions shown"
+  stays_on "次のバージョンへ書換えを行います。"  # no version-up unasked
+  next_burst 3
+  wait_for "バージョンアップ中です。" 30
+  wait_for "バージョンアップが成功しました。" 300
+  keys M-n M-n  # no Next here: nothing happens (a click there would be Finish)
+  stays_on "バージョンアップが成功しました。"
+  keys Enter
+  wait_for "ご注意" 10
+  keys Enter
+  expect_status 0
+}
+
 if [ "$mode" = startkeys ]; then
   # Typed while the program starts: the terminal holds them until it reads them.
   keys C-S-Left C-S-F5
 fi
 wait_for "HV82TLバージョンアップウィザードへようこそ"
+case $mode in bursts | clicks) run_bursts ;; esac
+# The other modes walk the pages themselves (this block is not indented).
+if [ "$mode" != bursts ] && [ "$mode" != clicks ]; then
 [ "$mode" = pages80x24 ] && expect_buttons "戻る" "次へ" "キャンセル"
 keys M-n
 wait_for "同意する"
@@ -174,6 +231,7 @@ else
   keys Enter
   expect_status 0
   [ -e "$trace" ] && fail "a trace log without the start-up keys"
+fi
 fi
 
 for _ in $(seq 1 100); do kill -0 "$sim_pid" 2>/dev/null || break; sleep 0.1; done
