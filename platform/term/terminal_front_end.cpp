@@ -43,6 +43,7 @@ TerminalFrontEnd::TerminalFrontEnd(Display& display, TerminalControl& terminal,
           display, [this] { RequestClose(); }, [this] { Poke(); }) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() {
+  if (sheet_ != nullptr) SetBeforeBlocking(nullptr);
   presenter_.Stop();
   if (inhibitor_ != nullptr) inhibitor_->Release();
 }
@@ -96,7 +97,18 @@ void TerminalFrontEnd::Refresh() {
   if (sheet_ == nullptr) return;
   CheckLock();
   if (!presenter_.ReadyForFrame()) return;
+  Publish();
+}
+
+void TerminalFrontEnd::Publish() {
+  publishedGeneration_ = PaintGeneration();
   presenter_.Publish(std::make_shared<const SheetSnapshot>(reader_.Read(sheet_)));
+}
+
+void TerminalFrontEnd::PresentBeforeBlocking() {
+  if (sheet_ == nullptr || PaintGeneration() == publishedGeneration_) return;
+  CheckLock();
+  Publish();
 }
 
 void TerminalFrontEnd::SheetOpened(HWND sheet) {
@@ -105,11 +117,13 @@ void TerminalFrontEnd::SheetOpened(HWND sheet) {
   // The sheet has read the keys held at start (its window initialisation):
   // from now on what is typed is input.
   terminal_.EndStartup();
+  SetBeforeBlocking([this] { PresentBeforeBlocking(); });
   Refresh();
 }
 
 void TerminalFrontEnd::SheetClosed(HWND sheet) {
   if (sheet != sheet_) return;
+  SetBeforeBlocking(nullptr);
   sheet_ = nullptr;
   pokeSheet_ = nullptr;
   if (locked_) {

@@ -12,6 +12,13 @@
 // the sleep inhibitor keeps the machine from sleeping or shutting down. When
 // the lock lifts, a held request is acted on, on the page then shown.
 //
+// What the pages set reaches the screen also while the user-interface thread
+// pauses (a controller's Sleep) or waits: just before it blocks, the state of
+// the window tree is published if anything was invalidated since the last
+// frame it gave, as a Windows control shows its new state when it is set.
+// That costs the thread one read of the tree per change, never a wait for
+// the terminal, and changes nothing of what it does next.
+//
 // The other threads reach the user-interface thread by having the sheet
 // repainted, as a terminal's expose would: a paint is taken before any timer,
 // so it arrives even while a timer keeps the queue busy (the animation of the
@@ -62,6 +69,9 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
 
  private:
   void Refresh();
+  void Publish();
+  // The user-interface thread is about to block.
+  void PresentBeforeBlocking();
   void CheckLock();
   // Ends the sheet if a close was asked for and the lock does not hold.
   bool CloseIfAsked(HWND sheet);
@@ -75,6 +85,7 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   Presenter presenter_;
   WindowTreeReader reader_;
   HWND sheet_ = nullptr;
+  std::uint64_t publishedGeneration_ = 0;  // PaintGeneration() of the last frame given
   std::atomic<HWND> pokeSheet_{nullptr};
   bool locked_ = false;
   int boxes_ = 0;  // message boxes open (their loop answers a close request)

@@ -30,6 +30,7 @@ struct ThreadQueue {
   std::vector<Timer> timers;
   std::vector<HWND> invalid;  // in order of invalidation
   std::uint64_t timerOrder = 0;
+  std::uint64_t paintGeneration = 0;  // counts invalidations
 };
 
 struct WindowRecord {
@@ -243,6 +244,7 @@ void InvalidateWindow(HWND hwnd) {
     std::lock_guard lock(record.queue->mutex);
     auto& invalid = record.queue->invalid;
     if (std::find(invalid.begin(), invalid.end(), hwnd) == invalid.end()) invalid.push_back(hwnd);
+    ++record.queue->paintGeneration;
   }
   TheClock().Notify();
 }
@@ -281,6 +283,12 @@ BOOL KillTimer(HWND hwnd, std::uintptr_t id) {
   return removed > 0 ? TRUE : FALSE;
 }
 
+std::uint64_t PaintGeneration() {
+  ThreadQueue& q = *CurrentQueue();
+  std::lock_guard lock(q.mutex);
+  return q.paintGeneration;
+}
+
 bool HasWork() {
   MSG msg;
   return PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) != FALSE;
@@ -304,6 +312,7 @@ bool WaitForWorkOrReadable(std::uint64_t deadline, int fd, short* revents) {
     }
     const std::uint64_t now = clock.Now();
     if (wake <= now) return HasWork();  // a timer is due, or the deadline passed
+    BeforeBlocking();
     if (clock.WaitIdleOrReadable(wake, fd, revents)) return true;
     if (clock.Now() >= deadline) return HasWork();
   }

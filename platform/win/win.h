@@ -57,6 +57,9 @@ LRESULT DispatchMessage(const MSG* msg);
 // ValidateWindow clears the mark. DispatchMessage of WM_PAINT validates.
 void InvalidateWindow(HWND hwnd);
 void ValidateWindow(HWND hwnd);
+// Counts the invalidations of the calling thread's windows: what a window
+// shows has changed since the count was last read when it differs.
+std::uint64_t PaintGeneration();
 
 // Window timers without callback. Setting an id that runs replaces it, so the
 // period counts from now. Returns the id, or 0 for an invalid window.
@@ -64,7 +67,8 @@ std::uintptr_t SetTimer(HWND hwnd, std::uintptr_t id, UINT elapse);
 BOOL KillTimer(HWND hwnd, std::uintptr_t id);
 
 // The wait of the user-interface thread, in the spirit of
-// MsgWaitForMultipleObjects: returns true as soon as the calling thread's
+// MsgWaitForMultipleObjects (BeforeBlocking runs before it blocks): returns
+// true as soon as the calling thread's
 // queue has something to take (a posted message, a paint, a due timer) or an
 // event source has notified the clock; false when `deadline` (a clock tick,
 // kForever for none) has passed.

@@ -147,6 +147,48 @@ InputEvent Press(std::pair<int, int> cell) {
   return e;
 }
 
+// The process's real clock, but a pause lasts until the test ends it
+// (bounded): the user-interface thread is held in its Sleep while the test
+// reads the screen.
+class GateClock final : public Clock {
+ public:
+  explicit GateClock(std::shared_ptr<Clock> real) : real_(std::move(real)) {}
+  std::uint64_t Now() override { return real_->Now(); }
+  void Sleep(std::uint32_t) override {
+    std::unique_lock lock(mutex_);
+    ++sleeping_;
+    changed_.notify_all();
+    changed_.wait_for(lock, kBound, [&] { return opened_ > 0; });
+    --opened_;
+  }
+  bool WaitIdle(std::uint64_t deadline) override { return real_->WaitIdle(deadline); }
+  bool WatchesDescriptors() const override { return real_->WatchesDescriptors(); }
+  bool WaitIdleOrReadable(std::uint64_t deadline, int fd, short* revents) override {
+    return real_->WaitIdleOrReadable(deadline, fd, revents);
+  }
+  void Notify() override { real_->Notify(); }
+  void Elapse(std::uint32_t ms) override { real_->Elapse(ms); }
+
+  bool WaitUntilSleeping(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kBound, [&] { return sleeping_ >= count; });
+  }
+  void EndPause() {
+    {
+      std::lock_guard lock(mutex_);
+      ++opened_;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::shared_ptr<Clock> real_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int sleeping_ = 0;
+  int opened_ = 0;
+};
+
 class FrontEndTest : public ::testing::Test {
  protected:
   using Script = std::function<void()>;
@@ -348,6 +390,41 @@ TEST_F(FrontEndTest, ABusyQueueStillShowsChangesAndStops) {
   }
   changed.notify_all();
   user.join();
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+// A page that sets its bar and its label and then pauses (a controller's
+// Sleep, with nothing pumped) shows both during the pause, and each later
+// setting before the next pause.
+TEST_F(FrontEndTest, WhatAPageSetsShowsWhileItsThreadPauses) {
+  // The clock in use (a real one) goes behind the gate; a fresh real one
+  // comes back after the test.
+  auto gate = std::make_shared<GateClock>(InstallClock(nullptr));
+  ScopedClock installed(gate);
+  sheet_.progress.done = [this] {
+    auto* bar = static_cast<CProgressCtrl*>(sheet_.progress.GetDlgItem(1014));
+    CWnd* label = sheet_.progress.GetDlgItem(1001);
+    for (int percent : {1, 37, 100}) {
+      bar->SetPos(percent);
+      label->SetWindowText((std::to_string(percent) + "%").c_str());
+      Sleep(2400);
+    }
+    sheet_.EnableNavigation(true);
+    sheet_.SetActivePage(testing::kClosing);
+  };
+  sheet_.SetActivePage(testing::kProgress);
+  const INT_PTR result = Run([&] {
+    if (!See(U8(u8"処理中です。"))) return;
+    PostMessage(sheet_.progressWindow.load(), testing::WM_TEST_DONE, 0, 0);
+    int pause = 0;
+    for (const char* shown : {"1%", "37%", "100%"}) {
+      ASSERT_TRUE(gate->WaitUntilSleeping(++pause));
+      if (!See(shown)) return;
+      gate->EndPause();
+    }
+    if (!See(U8(u8"処理が終わりました。"))) return;
+    terminal_.Request(StopRequest::kTerminate);
+  });
   EXPECT_EQ(result, IDCANCEL);
 }
 
