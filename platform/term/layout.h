@@ -63,6 +63,9 @@ struct SheetLayout {
   MessageBoxPlace messageBox;  // box.width 0 without a message box
   // False when the terminal was too small for every line of every control.
   bool complete = true;
+  // False when the terminal is too small for the dialog to be usable: a
+  // control cut short, or wizard buttons that would overlap.
+  bool fits = true;
 };
 
 SheetLayout LayoutSheet(const PageView& view, int columns, int rows);

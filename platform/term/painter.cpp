@@ -228,4 +228,24 @@ void PaintSheet(const PageView& view, const SheetLayout& layout, const PictureCe
   if (view.messageBox) PaintMessageBox(*view.messageBox, layout.messageBox, grid);
 }
 
+void PaintOutsideLine(const SheetLayout& layout, const std::string& text, CellGrid& grid) {
+  if (text.empty()) return;
+  const int width = DisplayWidth(text);
+  if (layout.sheet.Bottom() < layout.screen.Bottom() || layout.sheet.row > layout.screen.row) {
+    const int row = layout.sheet.Bottom() < layout.screen.Bottom() ? layout.sheet.Bottom()
+                                                                   : layout.sheet.row - 1;
+    const int column = std::max((layout.screen.width - width) / 2, 0);
+    grid.Put(column, row, text, Dim(), layout.screen.width - column);
+    return;
+  }
+  // No row outside the dialog: the right end of the caption row.
+  const int column = std::max(layout.caption.Right() - 1 - width, layout.caption.column);
+  grid.Put(column, layout.caption.row, text, Reverse(), layout.caption.Right() - column);
+}
+
+void PaintTooSmall(CellGrid& grid) {
+  grid.Clear();
+  grid.Put(0, 0, kTooSmallText, Bold(), grid.Columns());
+}
+
 }  // namespace norvane::platform::term

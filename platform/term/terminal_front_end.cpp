@@ -26,6 +26,8 @@ constexpr BoxButton kBoxButtons[] = {
     {IDNO, "いいえ(N)", 'N'},
 };
 
+constexpr const char* kRefusedNote = "バージョンアップ中は中断できません";
+
 const BoxButton& ButtonOf(int id) {
   for (const BoxButton& b : kBoxButtons) {
     if (b.id == id) return b;
@@ -74,6 +76,7 @@ void TerminalFrontEnd::CheckLock() {
   const bool locked = IsNavigationLocked(sheet_);
   if (locked == locked_) return;
   locked_ = locked;
+  presenter_.SetWorkStart(locked ? std::optional<std::uint64_t>(TheClock().Now()) : std::nullopt);
   if (inhibitor_ != nullptr) {
     // What the log should know: that the lock could not be had, or, once
     // released, whether it was held. Each thing once, however often the
@@ -126,6 +129,7 @@ void TerminalFrontEnd::SheetClosed(HWND sheet) {
   SetBeforeBlocking(nullptr);
   sheet_ = nullptr;
   pokeSheet_ = nullptr;
+  presenter_.SetWorkStart(std::nullopt);
   if (locked_) {
     locked_ = false;
     if (inhibitor_ != nullptr) inhibitor_->Release();
@@ -220,6 +224,10 @@ void TerminalFrontEnd::OnStop(StopRequest request) {
     return;
   }
   presenter_.RouteStopRequest(request);
+}
+
+void TerminalFrontEnd::OnRefused(StopRequest) {
+  presenter_.ShowNote(kRefusedNote);
 }
 
 void TerminalFrontEnd::OnResize() {

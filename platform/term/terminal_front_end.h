@@ -8,9 +8,11 @@
 // against what is on screen and posts into the user-interface thread.
 //
 // It also watches the sheet's lock on closing and navigation: while the lock
-// is set, the terminal session holds every request to stop the program, and
-// the sleep inhibitor keeps the machine from sleeping or shutting down. When
-// the lock lifts, a held request is acted on, on the page then shown.
+// is set, the terminal session refuses an interrupt (a note outside the
+// dialog says so for a few seconds) and holds a termination or a hang-up, a
+// line outside the dialog shows how long the work has run, and the sleep
+// inhibitor keeps the machine from sleeping or shutting down. When the lock
+// lifts, a held request is acted on, on the page then shown.
 //
 // What the pages set reaches the screen also while the user-interface thread
 // pauses (a controller's Sleep) or waits: just before it blocks, the state of
@@ -65,6 +67,7 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   // ---- TerminalSession::Sink (the reader thread) ----
   void OnInput(const InputEvent& event) override;
   void OnStop(StopRequest request) override;
+  void OnRefused(StopRequest request) override;
   void OnResize() override;
 
  private:
