@@ -20,6 +20,11 @@
 #               no page is skipped, the check and the version-up start only
 #               from their own pages, the confirm page shows real versions
 #   clicks      the same with mouse clicks on the Next button
+#   ctrlc       time scale 20, a silent handset: Ctrl+C during the check is
+#               refused with a note and forgotten; 1% shows within a second of
+#               the check starting; the failure page with the remote-lock
+#               reason stays until Finish, status 1
+#   checkbar    real speed: 1% shows within a second of the check starting
 set -uo pipefail
 mode=$1 norvane=$2 sim=$3 package=$4 work=$5
 scale=${NORVANE_E2E_TIME_SCALE:-200}
@@ -30,6 +35,8 @@ case $mode in
   noupdate) sim_args=(--version newer) ;;
   failure) sim_args=(--other-model) ;;
   startkeys) sim_args=(--other-model) delay="sleep 1;" ;;
+  ctrlc) sim_args=(--silent-from start) scale=20 ;;
+  checkbar) scale=1 ;;
 esac
 
 rm -rf "$work" && mkdir -p "$work/prefix" && chmod 700 "$work/prefix"
@@ -46,6 +53,8 @@ fail() {
 }
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null
+  # A wizard left in the middle of a check (checkbar) ends with its terminal.
+  [ -s "$work/pid" ] && kill -KILL "$(cat "$work/pid")" 2>/dev/null
   [ -n "${sim_pid:-}" ] && kill -TERM "$sim_pid" 2>/dev/null
   [ -n "${sim_pid:-}" ] && wait "$sim_pid" 2>/dev/null
 }
@@ -137,12 +146,51 @@ run_bursts() {
   expect_status 0
 }
 
+# The check sets 1% as it starts, half a second after its page appears, and
+# then pauses: the screen shows it all the same.
+expect_one_percent_soon() {
+  wait_for "バージョンを確認中です。" 30
+  for _ in $(seq 1 15); do
+    [ "$(percent)" = 1 ] && return 0
+    sleep 0.1
+  done
+  fail "1% was not shown within a second of the check starting"
+}
+run_check_modes() {
+  keys M-n
+  wait_for "同意する"
+  keys Up
+  wait_for "(*) 同意する"
+  keys M-n
+  wait_for "HV82TLのバージョンアップを開始します。"
+  keys M-n
+  expect_one_percent_soon
+  if [ "$mode" = checkbar ]; then
+    echo "PASS: $mode"
+    exit 0
+  fi
+  keys C-c
+  wait_for "バージョンアップ中は中断できません" 5
+  wait_for "リモートロックされている可能性があります。" 120
+  stays_on "リモートロックされている可能性があります。"
+  sleep 1
+  stays_on "リモートロックされている可能性があります。"  # the Ctrl+C is not replayed
+  expect_buttons "完了"
+  keys Enter
+  expect_status 1
+  echo "PASS: $mode"
+  exit 0
+}
+
 if [ "$mode" = startkeys ]; then
   # Typed while the program starts: the terminal holds them until it reads them.
   keys C-S-Left C-S-F5
 fi
 wait_for "HV82TLバージョンアップウィザードへようこそ"
-case $mode in bursts | clicks) run_bursts ;; esac
+case $mode in
+  bursts | clicks) run_bursts ;;
+  ctrlc | checkbar) run_check_modes ;;
+esac
 # The other modes walk the pages themselves (this block is not indented).
 if [ "$mode" != bursts ] && [ "$mode" != clicks ]; then
 [ "$mode" = pages80x24 ] && expect_buttons "戻る" "次へ" "キャンセル"
