@@ -78,22 +78,26 @@ void TerminalFrontEnd::CheckLock() {
   locked_ = locked;
   presenter_.SetWorkStart(locked ? std::optional<std::uint64_t>(TheClock().Now()) : std::nullopt);
   if (inhibitor_ != nullptr) {
-    // What the log should know: that the lock could not be had, or, once
-    // released, whether it was held. Each thing once, however often the
-    // progress pages take the lock.
-    bool had = true;
     if (locked) {
-      had = inhibitor_->Acquire();
+      ++lockPeriods_;
+      inhibitor_->Acquire();
     } else {
-      inhibitor_->Release();
-    }
-    const std::string& note = inhibitor_->Note();
-    if ((!locked || !had) && !note.empty() &&
-        std::find(notes_.begin(), notes_.end(), note) == notes_.end()) {
-      notes_.push_back(note);
+      ReleaseInhibitor();
     }
   }
   terminal_.SetLocked(locked);
+}
+
+void TerminalFrontEnd::ReleaseInhibitor() {
+  inhibitor_->Release();
+  // Standard error hears of it only when a version-up ran without the lock:
+  // the check takes the lock first, the version-up the second time. Each
+  // thing once.
+  const std::string& note = inhibitor_->Note();
+  if (lockPeriods_ >= 2 && !inhibitor_->WasHeldThroughout() && !note.empty() &&
+      std::find(notes_.begin(), notes_.end(), note) == notes_.end()) {
+    notes_.push_back(note);
+  }
 }
 
 void TerminalFrontEnd::Refresh() {
@@ -132,7 +136,7 @@ void TerminalFrontEnd::SheetClosed(HWND sheet) {
   presenter_.SetWorkStart(std::nullopt);
   if (locked_) {
     locked_ = false;
-    if (inhibitor_ != nullptr) inhibitor_->Release();
+    if (inhibitor_ != nullptr) ReleaseInhibitor();
     terminal_.SetLocked(false);
   }
 }

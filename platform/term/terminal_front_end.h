@@ -52,7 +52,8 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   // Stops drawing (before the terminal is given back).
   void StopDrawing() { presenter_.Stop(); }
   Presenter& Screen() { return presenter_; }
-  // Lines for the log once the terminal is given back (the sleep inhibitor's).
+  // Lines for standard error once the terminal is given back: that a
+  // version-up ran without the sleep inhibitor, and why.
   const std::vector<std::string>& Notes() const { return notes_; }
   bool Locked() const { return locked_; }
 
@@ -76,6 +77,7 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   // The user-interface thread is about to block.
   void PresentBeforeBlocking();
   void CheckLock();
+  void ReleaseInhibitor();
   // Ends the sheet if a close was asked for and the lock does not hold.
   bool CloseIfAsked(HWND sheet);
   // Any thread: the close request, and the way to reach the user-interface
@@ -91,6 +93,7 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   std::uint64_t publishedGeneration_ = 0;  // PaintGeneration() of the last frame given
   std::atomic<HWND> pokeSheet_{nullptr};
   bool locked_ = false;
+  int lockPeriods_ = 0;  // how often the lock was taken
   int boxes_ = 0;  // message boxes open (their loop answers a close request)
   std::atomic<bool> closeRequested_{false};
   std::vector<std::string> notes_;

@@ -484,9 +484,57 @@ TEST_F(InhibitorTest, HeldWhileTheLockIs) {
   EXPECT_EQ(sheet_.DoModal(), IDCANCEL);
   user.join();
   EXPECT_FALSE(inhibitor.Held());
-  EXPECT_THAT(frontEnd.Notes(),
-              ElementsAre("sleep, shutdown and idle were inhibited while the version-up ran"));
+  // Standard error hears nothing of a lock that held.
+  EXPECT_THAT(frontEnd.Notes(), ::testing::IsEmpty());
 }
+
+// Without logind nothing is held. Standard error says so only when a
+// version-up ran, which takes the lock the second time (the check takes it
+// first): never after a check alone.
+class InhibitorMissingTest : public FrontEndTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(InhibitorMissingTest, SaidOnlyAfterAVersionUp) {
+  const int periods = GetParam();
+  SleepInhibitor inhibitor({"/usr/bin/systemd-inhibit", "/bin/cat", [] { return false; }});
+  TerminalFrontEnd frontEnd(display_, terminal_, &inhibitor);
+  ScopedFrontEnd installed(&frontEnd);
+  terminal_.sink = &frontEnd;
+  int done = 0;
+  sheet_.progress.done = [&] {
+    ++done;
+    if (done == 2 * periods - 1) {
+      sheet_.EnableNavigation(true);
+      sheet_.SetActivePage(testing::kClosing);
+    } else {
+      sheet_.EnableNavigation(done % 2 == 1);  // lifts the lock, then sets it again
+    }
+  };
+  sheet_.SetActivePage(testing::kProgress);
+  std::thread user([&] {
+    for (int i = 0; i < 2 * periods; ++i) {
+      if (!terminal_.WaitLocked(i % 2 == 0)) {
+        ADD_FAILURE() << "the lock did not change, step " << i;
+        BailOut();
+        return;
+      }
+      if (i + 1 < 2 * periods) PostMessage(sheet_.progressWindow.load(), testing::WM_TEST_DONE, 0, 0);
+    }
+    terminal_.Request(StopRequest::kTerminate);
+  });
+  EXPECT_EQ(sheet_.DoModal(), IDCANCEL);
+  user.join();
+  EXPECT_EQ(terminal_.Locks().size(), static_cast<std::size_t>(2 * periods));
+  EXPECT_EQ(done, 2 * periods - 1);
+  if (periods >= 2) {
+    EXPECT_THAT(frontEnd.Notes(),
+                ElementsAre("systemd-logind is not running: the version-up runs without a sleep "
+                            "inhibitor"));
+  } else {
+    EXPECT_THAT(frontEnd.Notes(), ::testing::IsEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, InhibitorMissingTest, ::testing::Values(1, 2));
 
 }  // namespace
 }  // namespace norvane::platform::term
