@@ -132,15 +132,18 @@ Placement Place(const PageView& view, const std::vector<Item>& items, double row
 }
 
 void LayoutMessageBox(const MessageBoxView& box, const CellRect& screen, MessageBoxPlace& out) {
+  // The icon stands left of the text, which keeps a column of its own.
+  const int iconWidth = box.icon.empty() ? 0 : DisplayWidth(box.icon) + 2;
   int buttonsWidth = 0;
   for (const std::string& label : box.buttons) buttonsWidth += DisplayWidth(ButtonFace(label)) + 2;
   int textWidth = 0;
   for (const std::string& line : WrapText(box.text, 1000)) {
     textWidth = std::max(textWidth, DisplayWidth(line));
   }
-  int inner = std::max({textWidth, buttonsWidth, DisplayWidth(box.caption) + 2, 20});
+  int inner = std::max({textWidth + iconWidth, buttonsWidth, DisplayWidth(box.caption) + 2, 20});
   inner = std::min(inner, std::max(screen.width - 4, 1));
-  out.lines = WrapText(box.text, inner);
+  out.textColumn = iconWidth;
+  out.lines = WrapText(box.text, std::max(inner - iconWidth, 1));
   while (!out.lines.empty() && out.lines.back().empty()) out.lines.pop_back();
   const int maxLines = std::max(screen.height - 4, 0);
   if (static_cast<int>(out.lines.size()) > maxLines) out.lines.resize(maxLines);

@@ -47,6 +47,7 @@ struct ButtonPlace {
 struct MessageBoxPlace {
   CellRect box;
   std::vector<std::string> lines;
+  int textColumn = 0;  // where the lines start within the box's inner width (after the icon)
   std::vector<CellRect> buttons;
 };
 

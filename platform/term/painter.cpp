@@ -140,9 +140,10 @@ void PaintMessageBox(const MessageBoxView& view, const MessageBoxPlace& place, C
   if (!view.caption.empty()) {
     grid.Put(b.column + 2, b.row, " " + view.caption + " ", Bold(), std::max(b.width - 4, 0));
   }
+  if (!view.icon.empty()) grid.Put(b.column + 2, b.row + 1, view.icon, Bold(), b.width - 4);
   for (std::size_t i = 0; i < place.lines.size(); ++i) {
-    grid.Put(b.column + 2, b.row + 1 + static_cast<int>(i), place.lines[i], Plain(),
-             std::max(b.width - 4, 0));
+    grid.Put(b.column + 2 + place.textColumn, b.row + 1 + static_cast<int>(i), place.lines[i],
+             Plain(), std::max(b.width - 4 - place.textColumn, 0));
   }
   for (std::size_t i = 0; i < place.buttons.size() && i < view.buttons.size(); ++i) {
     Style style;

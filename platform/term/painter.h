@@ -22,6 +22,6 @@ void PaintOutsideLine(const SheetLayout& layout, const std::string& text, CellGr
 
 // The one line shown on a terminal too small for the dialog.
 void PaintTooSmall(CellGrid& grid);
-inline constexpr const char* kTooSmallText = "端末が小さすぎます（80×24以上にしてください）";
+inline constexpr const char* kTooSmallText = "端末が小さすぎます（80×24以上）";
 
 }  // namespace norvane::platform::term

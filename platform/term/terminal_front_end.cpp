@@ -28,6 +28,22 @@ constexpr BoxButton kBoxButtons[] = {
 
 constexpr const char* kRefusedNote = "バージョンアップ中は中断できません";
 
+// The icon of a message box as a marker that any terminal can draw.
+std::string IconMarker(UINT icon) {
+  switch (icon) {
+    case MB_ICONQUESTION:
+      return "(?)";
+    case MB_ICONEXCLAMATION:
+      return "(!)";
+    case MB_ICONINFORMATION:
+      return "(i)";
+    case MB_ICONHAND:
+      return "(×)";
+    default:
+      return "";
+  }
+}
+
 const BoxButton& ButtonOf(int id) {
   for (const BoxButton& b : kBoxButtons) {
     if (b.id == id) return b;
@@ -165,6 +181,7 @@ int TerminalFrontEnd::AskMessageBox(const MessageBoxRequest& box) {
   MessageBoxView view;
   view.caption = ShiftJisToUtf8(box.caption);
   view.text = ShiftJisToUtf8(box.text);
+  view.icon = IconMarker(box.Icon());
   MessageBoxInput input;
   input.buttons = static_cast<int>(ids.size());
   for (std::size_t i = 0; i < ids.size(); ++i) {

@@ -257,6 +257,7 @@ TEST_F(FrontEndTest, WalksTheWizardFromTheKeyboard) {
     // Escape asks first; No keeps the page.
     Type(Key(VK_ESCAPE));
     if (!See(U8(u8"中断しますか？")) || !See(U8(u8"[ いいえ(N) ]"))) return;
+    EXPECT_TRUE(Shows(Frame(), "(?)"));  // the question's icon
     Type(Char('n'));
     if (!NotSee(U8(u8"中断しますか？"))) return;
 
@@ -309,6 +310,7 @@ TEST_F(FrontEndTest, FinishByMouseThenTheNoticeByKey) {
     if (!See(U8(u8"処理が終わりました。")) || !See(U8(u8"[ 完了 ]"))) return;
     Type(Press(Find(Frame(), U8(u8"完了"))));
     if (!See(U8(u8"ご注意：")) || !See(U8(u8"[ OK ]"))) return;
+    EXPECT_TRUE(Shows(Frame(), "(!)"));  // the notice's icon
     Type(Key(VK_ESCAPE));  // a box with OK alone closes on Escape
   });
   EXPECT_EQ(result, ID_WIZFINISH);
@@ -423,6 +425,40 @@ TEST_F(FrontEndTest, WhatAPageSetsShowsWhileItsThreadPauses) {
       gate->EndPause();
     }
     if (!See(U8(u8"処理が終わりました。"))) return;
+    terminal_.Request(StopRequest::kTerminate);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+// Outside the dialog, while the lock is set: how long the work has run, and a
+// note when a key or a signal was refused. Neither is part of the page.
+TEST_F(FrontEndTest, LinesOutsideTheDialogWhileTheWorkRuns) {
+  sheet_.SetActivePage(testing::kProgress);
+  const INT_PTR result = Run([&] {
+    if (!See(U8(u8"経過時間 0:"))) return;
+    frontEnd_.OnRefused(StopRequest::kInterrupt);
+    if (!See(U8(u8"バージョンアップ中は中断できません"))) return;
+    PostMessage(sheet_.progressWindow.load(), testing::WM_TEST_DONE, 0, 0);
+    if (!See(U8(u8"処理が終わりました。"))) return;
+    if (!NotSee(U8(u8"経過時間"))) return;
+    terminal_.Request(StopRequest::kTerminate);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+// A terminal too small for the dialog says so in one line; the wizard goes
+// on, and comes back whole when the terminal grows.
+TEST_F(FrontEndTest, ATerminalTooSmallSaysSoUntilItGrows) {
+  const INT_PTR result = Run([&] {
+    if (!See(U8(u8"テストウィザードへようこそ。"))) return;
+    display_.SetSize(40, 12);
+    frontEnd_.OnResize();
+    if (!See(U8(u8"端末が小さすぎます（80×24以上）"))) return;
+    EXPECT_FALSE(Shows(Frame(), U8(u8"次へ")));
+    display_.SetSize(80, 24);
+    frontEnd_.OnResize();
+    if (!See(U8(u8"テストウィザードへようこそ。"))) return;
+    EXPECT_FALSE(Shows(Frame(), U8(u8"端末が小さすぎます")));
     terminal_.Request(StopRequest::kTerminate);
   });
   EXPECT_EQ(result, IDCANCEL);
