@@ -25,6 +25,9 @@
 #               the check starting; the failure page with the remote-lock
 #               reason stays until Finish, status 1
 #   checkbar    real speed: 1% shows within a second of the check starting
+#   upbar       time scale 20: 1% within a second of the check starting, and
+#               the version-up page's bar moves on screen through the pauses
+#               of the transfer (the run is ended there)
 set -uo pipefail
 mode=$1 norvane=$2 sim=$3 package=$4 work=$5
 scale=${NORVANE_E2E_TIME_SCALE:-200}
@@ -37,6 +40,7 @@ case $mode in
   startkeys) sim_args=(--other-model) delay="sleep 1;" ;;
   ctrlc) sim_args=(--silent-from start) scale=20 ;;
   checkbar) scale=1 ;;
+  upbar) scale=20 ;;
 esac
 
 rm -rf "$work" && mkdir -p "$work/prefix" && chmod 700 "$work/prefix"
@@ -169,6 +173,21 @@ run_check_modes() {
     echo "PASS: $mode"
     exit 0
   fi
+  if [ "$mode" = upbar ]; then
+    wait_for "次のバージョンへ書換えを行います。" 120
+    keys M-n
+    wait_for "バージョンアップ中です。" 30
+    local seen='' p
+    for _ in $(seq 1 300); do
+      p=$(percent)
+      [ -n "$p" ] && [[ " $seen " != *" $p "* ]] && seen+=" $p"
+      [ "$(wc -w <<<"$seen")" -ge 4 ] && break
+      sleep 0.1
+    done
+    [ "$(wc -w <<<"$seen")" -ge 4 ] || fail "the bar did not move: $seen"
+    echo "PASS: $mode"
+    exit 0
+  fi
   keys C-c
   wait_for "バージョンアップ中は中断できません" 5
   wait_for "リモートロックされている可能性があります。" 120
@@ -189,7 +208,7 @@ fi
 wait_for "HV82TLバージョンアップウィザードへようこそ"
 case $mode in
   bursts | clicks) run_bursts ;;
-  ctrlc | checkbar) run_check_modes ;;
+  ctrlc | checkbar | upbar) run_check_modes ;;
 esac
 # The other modes walk the pages themselves (this block is not indented).
 if [ "$mode" != bursts ] && [ "$mode" != clicks ]; then
