@@ -14,13 +14,13 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
-#include <string>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/term/cell_grid.h"

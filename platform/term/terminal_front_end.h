@@ -94,7 +94,7 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   std::atomic<HWND> pokeSheet_{nullptr};
   bool locked_ = false;
   int lockPeriods_ = 0;  // how often the lock was taken
-  int boxes_ = 0;  // message boxes open (their loop answers a close request)
+  int boxes_ = 0;        // message boxes open (their loop answers a close request)
   std::atomic<bool> closeRequested_{false};
   std::vector<std::string> notes_;
 };

@@ -67,11 +67,11 @@ std::uintptr_t SetTimer(HWND hwnd, std::uintptr_t id, UINT elapse);
 BOOL KillTimer(HWND hwnd, std::uintptr_t id);
 
 // The wait of the user-interface thread, in the spirit of
-// MsgWaitForMultipleObjects (BeforeBlocking runs before it blocks): returns
-// true as soon as the calling thread's
-// queue has something to take (a posted message, a paint, a due timer) or an
-// event source has notified the clock; false when `deadline` (a clock tick,
-// kForever for none) has passed.
+// MsgWaitForMultipleObjects: returns true as soon as the calling thread's
+// queue has something to take (a posted message, input, a paint, a due
+// timer) or an event source has notified the clock; false when `deadline` (a
+// clock tick, kForever for none) has passed. The thread's BeforeBlocking
+// (platform/clock) runs each time just before it blocks.
 bool WaitForWork(std::uint64_t deadline);
 
 // WaitForWork that also returns when `fd` (a serial device's, -1 for none)

@@ -79,8 +79,7 @@ TEST_P(WizardBurstTest, EveryPressActsOnThePageItReaches) {
       .Step("after the burst on the confirm page", always,
             [&](HeadlessFrontEnd& u) { afterBursts.push_back(u.ActivePage()); })
       .Step(
-          "the success page",
-          [](HeadlessFrontEnd& u) { return u.ButtonEnabled(ID_WIZFINISH); },
+          "the success page", [](HeadlessFrontEnd& u) { return u.ButtonEnabled(ID_WIZFINISH); },
           [](HeadlessFrontEnd& u) {
             u.AnswerMessageBoxes({IDOK});
             u.PressFinish();

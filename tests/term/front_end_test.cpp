@@ -311,7 +311,7 @@ TEST_F(FrontEndTest, FinishByMouseThenTheNoticeByKey) {
     Type(Press(Find(Frame(), U8(u8"完了"))));
     if (!See(U8(u8"ご注意：")) || !See(U8(u8"[ OK ]"))) return;
     EXPECT_TRUE(Shows(Frame(), "(!)"));  // the notice's icon
-    Type(Key(VK_ESCAPE));  // a box with OK alone closes on Escape
+    Type(Key(VK_ESCAPE));                // a box with OK alone closes on Escape
   });
   EXPECT_EQ(result, ID_WIZFINISH);
   EXPECT_THAT(sheet_.log, ElementsAre("closing page", "notice: ok"));
@@ -553,7 +553,8 @@ TEST_P(InhibitorMissingTest, SaidOnlyAfterAVersionUp) {
         BailOut();
         return;
       }
-      if (i + 1 < 2 * periods) PostMessage(sheet_.progressWindow.load(), testing::WM_TEST_DONE, 0, 0);
+      if (i + 1 < 2 * periods)
+        PostMessage(sheet_.progressWindow.load(), testing::WM_TEST_DONE, 0, 0);
     }
     terminal_.Request(StopRequest::kTerminate);
   });

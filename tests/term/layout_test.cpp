@@ -131,7 +131,8 @@ TEST(Painter, MessageBoxOverThePage) {
   PaintSheet(page, layout, {}, grid);
   const std::string screen = ScreenText(grid);
   // The question mark stands left of the question, which keeps clear of it.
-  EXPECT_NE(screen.find(U8(u8"(?)  バージョンアップを中断しますか？")), std::string::npos) << screen;
+  EXPECT_NE(screen.find(U8(u8"(?)  バージョンアップを中断しますか？")), std::string::npos)
+      << screen;
   ASSERT_EQ(layout.messageBox.buttons.size(), 2u);
   const CellRect& yes = layout.messageBox.buttons[0];
   EXPECT_TRUE(grid.At(yes.column, yes.row).style.reverse);
