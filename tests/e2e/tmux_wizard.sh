@@ -19,7 +19,8 @@
 #   bursts      two and three Next presses in one burst (Alt+N) on every page:
 #               no page is skipped, the check and the version-up start only
 #               from their own pages, the confirm page shows real versions
-#   clicks      the same with mouse clicks on the Next button
+#   clicks      the same with mouse clicks on the Next button, up to the
+#               version-up page (the run is ended there)
 #   ctrlc       time scale 20, a silent handset: Ctrl+C during the check is
 #               refused with a note and forgotten; 1% shows within a second of
 #               the check starting; the failure page with the remote-lock
@@ -57,8 +58,9 @@ fail() {
 }
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null
-  # A wizard left in the middle of a check (checkbar) ends with its terminal.
-  [ -s "$work/pid" ] && kill -KILL "$(cat "$work/pid")" 2>/dev/null
+  # A wizard that a run leaves in the middle of its work (checkbar, upbar,
+  # clicks) is ended; one that has ended has written its status.
+  [ ! -s "$status" ] && [ -s "$work/pid" ] && kill -KILL "$(cat "$work/pid")" 2>/dev/null
   [ -n "${sim_pid:-}" ] && kill -TERM "$sim_pid" 2>/dev/null
   [ -n "${sim_pid:-}" ] && wait "$sim_pid" 2>/dev/null
 }
@@ -141,6 +143,11 @@ run_bursts() {
   stays_on "次のバージョンへ書換えを行います。"  # no version-up unasked
   next_burst 3
   wait_for "バージョンアップ中です。" 30
+  stays_on "バージョンアップ中です。"  # the success page does not come before the work
+  if [ "$mode" = clicks ]; then
+    echo "PASS: $mode"  # the rest is the same as with keys (bursts)
+    exit 0
+  fi
   wait_for "バージョンアップが成功しました。" 300
   keys M-n M-n  # no Next here: nothing happens (a click there would be Finish)
   stays_on "バージョンアップが成功しました。"
