@@ -72,6 +72,15 @@ BOOL CDownLoadProceedPage::OnQueryCancel() {
   return FALSE;
 }
 
+// The buttons are off while the version-up runs; a press that reaches the
+// page anyway (a burst of input) must not move the sheet away from it.
+LRESULT CDownLoadProceedPage::OnWizardNext() {
+  return -1;
+}
+LRESULT CDownLoadProceedPage::OnWizardBack() {
+  return -1;
+}
+
 LRESULT CDownLoadProceedPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WMU_START_DOWNLOAD:
@@ -125,12 +134,16 @@ void CDownLoadProceedPage::OnStartDownload() {
   // second one.
   KillTimer(TIMER_START_DOWNLOAD);
   const ResultCode result = RunVersionUp();
+  // The sheet moves on from this page only: to the page after it, or to the
+  // failure page.
   if (CVerUpSheet* sheet = FindVerUpSheet(*this)) {
     sheet->SetResultCode(result);
-    if (result == protocol::RESULT_OK) {
-      sheet->SetActivePage(sheet->GetActiveIndex() + 1);
-    } else {
-      sheet->SetActivePage(&sheet->FinishNgPage());
+    if (sheet->GetActivePage() == this) {
+      if (result == protocol::RESULT_OK) {
+        sheet->SetActivePage(sheet->GetPageIndex(this) + 1);
+      } else {
+        sheet->SetActivePage(&sheet->FinishNgPage());
+      }
     }
   }
 }

@@ -70,6 +70,15 @@ BOOL CVerCheckProceedPage::OnQueryCancel() {
   return FALSE;
 }
 
+// The buttons are off while the check runs; a press that reaches the page
+// anyway (a burst of input) must not move the sheet away from it.
+LRESULT CVerCheckProceedPage::OnWizardNext() {
+  return -1;
+}
+LRESULT CVerCheckProceedPage::OnWizardBack() {
+  return -1;
+}
+
 LRESULT CVerCheckProceedPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WMU_CHECK_PROGRESS) ShowCheckProgress(wParam);
   return CPropertyPage::WindowProc(message, wParam, lParam);
@@ -149,14 +158,19 @@ void CVerCheckProceedPage::RunVersionCheck() {
     }
   }
 
+  // The sheet moves on from this page only: the page after it, or a closing
+  // page. Were the sheet elsewhere, moving it would show an outcome on a page
+  // the check did not run on.
   if (result == protocol::RESULT_OK) {
-    if (sheet != nullptr) sheet->SetActivePage(sheet->GetActiveIndex() + 1);
+    if (sheet != nullptr && sheet->GetActivePage() == this) {
+      sheet->SetActivePage(sheet->GetPageIndex(this) + 1);
+    }
   } else if ((sheet = FindVerUpSheet(*this)) != nullptr) {
-    if (result == protocol::RESULT_NO_UPDATE_NEEDED) {
-      sheet->SetActivePage(&sheet->FinishNoNecessityPage());
-    } else {
-      sheet->SetResultCode(result);
-      sheet->SetActivePage(&sheet->FinishNgPage());
+    if (result != protocol::RESULT_NO_UPDATE_NEEDED) sheet->SetResultCode(result);
+    if (sheet->GetActivePage() == this) {
+      sheet->SetActivePage(result == protocol::RESULT_NO_UPDATE_NEEDED
+                               ? static_cast<CPropertyPage*>(&sheet->FinishNoNecessityPage())
+                               : static_cast<CPropertyPage*>(&sheet->FinishNgPage()));
     }
   }
   // The images were copied into the records that the sheet now owns.

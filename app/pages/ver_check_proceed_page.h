@@ -31,6 +31,9 @@ class CVerCheckProceedPage : public platform::CPropertyPage {
   platform::BOOL OnSetActive() override;
   platform::BOOL OnKillActive() override;
   platform::BOOL OnQueryCancel() override;
+  // Refused: the page moves the sheet on by itself when its work is done.
+  platform::LRESULT OnWizardNext() override;
+  platform::LRESULT OnWizardBack() override;
 
  protected:
   platform::LRESULT WindowProc(platform::UINT message, platform::WPARAM wParam,

@@ -43,7 +43,23 @@ std::shared_ptr<Clock> InstallClock(std::shared_ptr<Clock> clock) {
 
 std::uint32_t GetTickCount() { return static_cast<std::uint32_t>(TheClock().Now()); }
 
-void Sleep(std::uint32_t ms) { TheClock().Sleep(ms); }
+namespace {
+std::function<void()>& BeforeBlockingHook() {
+  thread_local std::function<void()> hook;
+  return hook;
+}
+}  // namespace
+
+void SetBeforeBlocking(std::function<void()> hook) { BeforeBlockingHook() = std::move(hook); }
+
+void BeforeBlocking() {
+  if (const std::function<void()>& hook = BeforeBlockingHook()) hook();
+}
+
+void Sleep(std::uint32_t ms) {
+  if (ms > 0) BeforeBlocking();
+  TheClock().Sleep(ms);
+}
 
 timespec FileSystemTime() {
   timespec now{};

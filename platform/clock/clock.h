@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace norvane::platform {
@@ -75,8 +76,16 @@ class ScopedClock {
   std::shared_ptr<Clock> previous_;
 };
 
-// Windows-style helpers over TheClock().
+// Windows-style helpers over TheClock(). Sleep runs the calling thread's
+// BeforeBlocking first.
 std::uint32_t GetTickCount();
 void Sleep(std::uint32_t ms);
+
+// What the calling thread does just before it blocks, in a pause or in the
+// idle wait of its message queue: the user-interface thread brings the screen
+// up to what its windows were set to, as a control shows its new state when
+// it is set, whatever its thread does next. Per thread; nullptr: nothing.
+void SetBeforeBlocking(std::function<void()> hook);
+void BeforeBlocking();
 
 }  // namespace norvane::platform

@@ -9,7 +9,7 @@ StopRequest Stronger(StopRequest a, StopRequest b) {
 StopRequest InterruptPolicy::OnRequest(StopRequest request) {
   if (request == StopRequest::kNone) return StopRequest::kNone;
   if (!locked_) return request;
-  held_ = Stronger(held_, request);
+  if (request != StopRequest::kInterrupt) held_ = Stronger(held_, request);
   return StopRequest::kNone;
 }
 

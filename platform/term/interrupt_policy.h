@@ -1,8 +1,12 @@
 // What becomes of the requests to stop the program (Ctrl+C, Ctrl+\, SIGINT,
 // SIGQUIT, SIGTERM, closing the terminal) while the wizard's lock on closing
-// and navigation is set: nothing, until the lock lifts. A version-up that
-// stopped half-way would leave the handset unable to start, so the request is
-// held and acted on when the version-up has ended, on the page it ended on.
+// and navigation is set. A version-up that stopped half-way would leave the
+// handset unable to start, so nothing stops it:
+// - an interrupt is the user's Cancel, and the page refuses it as it refuses
+//   Escape: it is forgotten, never replayed on a later page (where it would
+//   close the page that tells the outcome before the user has read it);
+// - a termination or a hang-up (shutdown, a closed terminal) is held and
+//   acted on when the lock lifts, on the page the work ended on.
 #pragma once
 
 #include <cstdint>
@@ -22,12 +26,13 @@ StopRequest Stronger(StopRequest a, StopRequest b);
 
 class InterruptPolicy {
  public:
-  // A request arrives. Returns the request to act on now, or kNone when it
-  // is held (the lock is set).
+  // A request arrives. Returns the request to act on now, or kNone when the
+  // lock is set (the request is then refused or held, as above).
   StopRequest OnRequest(StopRequest request);
 
-  // The lock is set (true) or lifted (false). Lifting returns the strongest
-  // request held meanwhile, which is to be acted on now; kNone otherwise.
+  // The lock is set (true) or lifted (false). Lifting returns the stronger
+  // of the requests held meanwhile, which is to be acted on now; kNone
+  // otherwise.
   StopRequest SetLocked(bool locked);
 
   bool Locked() const { return locked_; }

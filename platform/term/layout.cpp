@@ -132,15 +132,18 @@ Placement Place(const PageView& view, const std::vector<Item>& items, double row
 }
 
 void LayoutMessageBox(const MessageBoxView& box, const CellRect& screen, MessageBoxPlace& out) {
+  // The icon stands left of the text, which keeps a column of its own.
+  const int iconWidth = box.icon.empty() ? 0 : DisplayWidth(box.icon) + 2;
   int buttonsWidth = 0;
   for (const std::string& label : box.buttons) buttonsWidth += DisplayWidth(ButtonFace(label)) + 2;
   int textWidth = 0;
   for (const std::string& line : WrapText(box.text, 1000)) {
     textWidth = std::max(textWidth, DisplayWidth(line));
   }
-  int inner = std::max({textWidth, buttonsWidth, DisplayWidth(box.caption) + 2, 20});
+  int inner = std::max({textWidth + iconWidth, buttonsWidth, DisplayWidth(box.caption) + 2, 20});
   inner = std::min(inner, std::max(screen.width - 4, 1));
-  out.lines = WrapText(box.text, inner);
+  out.textColumn = iconWidth;
+  out.lines = WrapText(box.text, std::max(inner - iconWidth, 1));
   while (!out.lines.empty() && out.lines.back().empty()) out.lines.pop_back();
   const int maxLines = std::max(screen.height - 4, 0);
   if (static_cast<int>(out.lines.size()) > maxLines) out.lines.resize(maxLines);
@@ -158,14 +161,8 @@ void LayoutMessageBox(const MessageBoxView& box, const CellRect& screen, Message
   }
 }
 
-}  // namespace
-
-std::string ButtonFace(const std::string& label) {
-  return "[ " + label + " ]";
-}
-
-SheetLayout LayoutSheet(const PageView& view, int columns, int rows) {
-  SheetLayout layout;
+// The sheet's frame, caption and page area; the horizontal scale.
+double LayoutFrame(const PageView& view, int columns, int rows, SheetLayout& layout) {
   layout.screen = {0, 0, std::max(columns, 0), std::max(rows, 0)};
   const int widthDlu = std::max(view.widthDlu, 1);
   const int heightDlu = std::max(view.heightDlu, 1);
@@ -186,22 +183,24 @@ SheetLayout LayoutSheet(const PageView& view, int columns, int rows) {
     layout.page = {(columns - pageColumns) / 2, 1, pageColumns, std::max(rows - kChromeRows, 0)};
   }
   layout.separatorRow = layout.page.Bottom();
+  return std::min(kColumnsPerDlu, static_cast<double>(layout.page.width) / widthDlu);
+}
 
-  const double columnsPerDlu =
-      std::min(kColumnsPerDlu, static_cast<double>(layout.page.width) / widthDlu);
-
+// The drawn controls with their columns and texts wrapped to their widths,
+// from the top of the page down.
+std::vector<Item> MakeItems(const PageView& view, int pageWidth, double columnsPerDlu) {
   std::vector<Item> items;
   for (std::size_t i = 0; i < view.controls.size(); ++i) {
     const ControlView& c = view.controls[i];
     if (!IsDrawn(c)) continue;
     Item item{i, 0, 0, 1, {}, {}};
-    item.column = std::min(Round(c.rect.x * columnsPerDlu), std::max(layout.page.width - 1, 0));
-    const int right = std::min(Round((c.rect.x + c.rect.width) * columnsPerDlu), layout.page.width);
+    item.column = std::min(Round(c.rect.x * columnsPerDlu), std::max(pageWidth - 1, 0));
+    const int right = std::min(Round((c.rect.x + c.rect.width) * columnsPerDlu), pageWidth);
     item.width = std::max(right - item.column, 1);
     if (Widens(c)) {
       const int wanted = ContentWidth(c);
       if (wanted > item.width) {
-        const int room = RightLimit(view, i, columnsPerDlu, layout.page.width) - item.column;
+        const int room = RightLimit(view, i, columnsPerDlu, pageWidth) - item.column;
         item.width = std::max(item.width, std::min(wanted, room));
       }
     }
@@ -218,38 +217,44 @@ SheetLayout LayoutSheet(const PageView& view, int columns, int rows) {
   std::stable_sort(items.begin(), items.end(), [&view](const Item& a, const Item& b) {
     return view.controls[a.index].rect.y < view.controls[b.index].rect.y;
   });
+  return items;
+}
 
-  // The largest vertical scale, up to the natural one, at which everything fits.
+// The largest vertical scale, up to the natural one, at which everything fits
+// in `height` rows; with none, the smallest placement there is.
+Placement FitRows(const PageView& view, const std::vector<Item>& items, int height,
+                  double* rowsPerDlu) {
   Placement best = Place(view, items, kRowsPerDlu, false);
-  double rowsPerDlu = kRowsPerDlu;
-  if (best.bottom > layout.page.height) {
-    double low = 0.0;
-    double high = kRowsPerDlu;
-    best = Place(view, items, 0.0, false);
-    rowsPerDlu = 0.0;
-    for (int i = 0; i < 30; ++i) {
-      const double mid = (low + high) / 2;
-      Placement p = Place(view, items, mid, false);
-      if (p.bottom <= layout.page.height) {
-        low = mid;
-        best = std::move(p);
-        rowsPerDlu = mid;
-      } else {
-        high = mid;
-      }
-    }
-    if (best.bottom > layout.page.height) {
-      best = Place(view, items, 0.0, true);
-      rowsPerDlu = 0.0;
+  *rowsPerDlu = kRowsPerDlu;
+  if (best.bottom <= height) return best;
+  double low = 0.0;
+  double high = kRowsPerDlu;
+  best = Place(view, items, 0.0, false);
+  *rowsPerDlu = 0.0;
+  for (int i = 0; i < 30; ++i) {
+    const double mid = (low + high) / 2;
+    Placement p = Place(view, items, mid, false);
+    if (p.bottom <= height) {
+      low = mid;
+      best = std::move(p);
+      *rowsPerDlu = mid;
+    } else {
+      high = mid;
     }
   }
-  layout.complete = best.bottom <= layout.page.height;
+  if (best.bottom > height) {
+    best = Place(view, items, 0.0, true);
+    *rowsPerDlu = 0.0;
+  }
+  return best;
+}
 
+void PlaceControls(std::vector<Item>& items, const Placement& placement, SheetLayout& layout) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     ControlPlace place;
     place.index = items[i].index;
-    const int top = std::min(best.top[i], layout.page.height);
-    const int height = std::max(std::min(best.height[i], layout.page.height - top), 0);
+    const int top = std::min(placement.top[i], layout.page.height);
+    const int height = std::max(std::min(placement.height[i], layout.page.height - top), 0);
     place.rect = {layout.page.column + items[i].column, layout.page.row + top, items[i].width,
                   height};
     place.lines = std::move(items[i].lines);
@@ -258,32 +263,58 @@ SheetLayout LayoutSheet(const PageView& view, int columns, int rows) {
   }
   std::sort(layout.controls.begin(), layout.controls.end(),
             [](const ControlPlace& a, const ControlPlace& b) { return a.index < b.index; });
+}
 
-  if (view.sidePicture != nullptr && view.sidePicture->width > 0) {
-    const int strip = std::max(Round(60 * columnsPerDlu) - 1, 1);
-    const double naturalRowsScale = rowsPerDlu / kRowsPerDlu;
-    const int w = std::min(
-        std::max(Round(view.sidePicture->width / kPixelsPerColumn * columnsPerDlu / kColumnsPerDlu),
-                 1),
-        strip);
-    const int pictureRows =
-        Round(view.sidePicture->height / kPixelsPerRow * std::max(naturalRowsScale, 0.5));
-    const int h = std::min(std::max(pictureRows, 1), layout.page.height);
-    layout.picture = {layout.page.column, layout.page.row, w, h};
-  }
+// In the strip at the page's left, at the scales of the controls.
+void PlaceSidePicture(const PageView& view, double columnsPerDlu, double rowsPerDlu,
+                      SheetLayout& layout) {
+  if (view.sidePicture == nullptr || view.sidePicture->width <= 0) return;
+  const int strip = std::max(Round(60 * columnsPerDlu) - 1, 1);
+  const double naturalRowsScale = rowsPerDlu / kRowsPerDlu;
+  const int w = std::min(
+      std::max(Round(view.sidePicture->width / kPixelsPerColumn * columnsPerDlu / kColumnsPerDlu),
+               1),
+      strip);
+  const int pictureRows =
+      Round(view.sidePicture->height / kPixelsPerRow * std::max(naturalRowsScale, 0.5));
+  const int h = std::min(std::max(pictureRows, 1), layout.page.height);
+  layout.picture = {layout.page.column, layout.page.row, w, h};
+}
 
-  // Wizard buttons: right-aligned on the last row of the sheet.
+// Right-aligned on the last row of the sheet.
+void PlaceButtons(const PageView& view, SheetLayout& layout) {
   const int buttonRow = layout.separatorRow + 1;
+  const int left = layout.framed ? layout.sheet.column + 1 : layout.sheet.column;
   int x = (layout.framed ? layout.sheet.Right() - 1 : layout.sheet.Right()) - 1;
   for (std::size_t i = view.buttons.size(); i-- > 0;) {
     if (!view.buttons[i].visible) continue;
     const int w = DisplayWidth(ButtonFace(view.buttons[i].label));
     x -= w;
+    if (x < left) layout.fits = false;  // they would be drawn into each other
     layout.buttons.push_back({i, {std::max(x, 0), buttonRow, w, 1}});
     x -= 2;
   }
   std::reverse(layout.buttons.begin(), layout.buttons.end());
+  if (buttonRow >= layout.screen.Bottom()) layout.fits = false;
+}
 
+}  // namespace
+
+std::string ButtonFace(const std::string& label) {
+  return "[ " + label + " ]";
+}
+
+SheetLayout LayoutSheet(const PageView& view, int columns, int rows) {
+  SheetLayout layout;
+  const double columnsPerDlu = LayoutFrame(view, columns, rows, layout);
+  std::vector<Item> items = MakeItems(view, layout.page.width, columnsPerDlu);
+  double rowsPerDlu = kRowsPerDlu;
+  const Placement placement = FitRows(view, items, layout.page.height, &rowsPerDlu);
+  layout.complete = placement.bottom <= layout.page.height;
+  PlaceControls(items, placement, layout);
+  PlaceSidePicture(view, columnsPerDlu, rowsPerDlu, layout);
+  PlaceButtons(view, layout);
+  layout.fits = layout.fits && layout.complete && layout.page.height > 0;
   if (view.messageBox) LayoutMessageBox(*view.messageBox, layout.screen, layout.messageBox);
   return layout;
 }

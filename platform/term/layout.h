@@ -47,6 +47,7 @@ struct ButtonPlace {
 struct MessageBoxPlace {
   CellRect box;
   std::vector<std::string> lines;
+  int textColumn = 0;  // where the lines start within the box's inner width (after the icon)
   std::vector<CellRect> buttons;
 };
 
@@ -63,6 +64,9 @@ struct SheetLayout {
   MessageBoxPlace messageBox;  // box.width 0 without a message box
   // False when the terminal was too small for every line of every control.
   bool complete = true;
+  // False when the terminal is too small for the dialog to be usable: a
+  // control cut short, or wizard buttons that would overlap.
+  bool fits = true;
 };
 
 SheetLayout LayoutSheet(const PageView& view, int columns, int rows);

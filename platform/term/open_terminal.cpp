@@ -28,12 +28,12 @@ class TerminalProgramFrontEnd final : public FrontEnd {
     SetKeyStateSource(nullptr);
     frontEnd_->StopDrawing();
     const std::vector<std::string> notes = frontEnd_->Notes();
-    const bool hungUp = session_->HungUp();
     // The reader still talks to the front-end: it ends first, and the
-    // terminal is given back before anything is written to it.
+    // terminal is given back before anything is written to it. After a
+    // hang-up standard error may well be elsewhere (a log); on the closed
+    // terminal itself the write just fails.
     session_.reset();
     frontEnd_.reset();
-    if (hungUp) return;  // standard error is the closed terminal
     const std::string program = ProgramBaseName();
     for (const std::string& note : notes) {
       std::fprintf(stderr, "%s: %s\n", program.c_str(), note.c_str());

@@ -65,6 +65,7 @@ struct MessageBoxView {
   std::string text;
   std::vector<std::string> buttons;  // labels, left to right
   int focused = 0;
+  std::string icon;  // the box's icon as the terminal draws it ("(?)", "(!)"), or empty
 };
 
 struct PageView {

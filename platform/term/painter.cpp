@@ -140,9 +140,10 @@ void PaintMessageBox(const MessageBoxView& view, const MessageBoxPlace& place, C
   if (!view.caption.empty()) {
     grid.Put(b.column + 2, b.row, " " + view.caption + " ", Bold(), std::max(b.width - 4, 0));
   }
+  if (!view.icon.empty()) grid.Put(b.column + 2, b.row + 1, view.icon, Bold(), b.width - 4);
   for (std::size_t i = 0; i < place.lines.size(); ++i) {
-    grid.Put(b.column + 2, b.row + 1 + static_cast<int>(i), place.lines[i], Plain(),
-             std::max(b.width - 4, 0));
+    grid.Put(b.column + 2 + place.textColumn, b.row + 1 + static_cast<int>(i), place.lines[i],
+             Plain(), std::max(b.width - 4 - place.textColumn, 0));
   }
   for (std::size_t i = 0; i < place.buttons.size() && i < view.buttons.size(); ++i) {
     Style style;
@@ -226,6 +227,26 @@ void PaintSheet(const PageView& view, const SheetLayout& layout, const PictureCe
   }
 
   if (view.messageBox) PaintMessageBox(*view.messageBox, layout.messageBox, grid);
+}
+
+void PaintOutsideLine(const SheetLayout& layout, const std::string& text, CellGrid& grid) {
+  if (text.empty()) return;
+  const int width = DisplayWidth(text);
+  if (layout.sheet.Bottom() < layout.screen.Bottom() || layout.sheet.row > layout.screen.row) {
+    const int row = layout.sheet.Bottom() < layout.screen.Bottom() ? layout.sheet.Bottom()
+                                                                   : layout.sheet.row - 1;
+    const int column = std::max((layout.screen.width - width) / 2, 0);
+    grid.Put(column, row, text, Dim(), layout.screen.width - column);
+    return;
+  }
+  // No row outside the dialog: the right end of the caption row.
+  const int column = std::max(layout.caption.Right() - 1 - width, layout.caption.column);
+  grid.Put(column, layout.caption.row, text, Reverse(), layout.caption.Right() - column);
+}
+
+void PaintTooSmall(CellGrid& grid) {
+  grid.Clear();
+  grid.Put(0, 0, kTooSmallText, Bold(), grid.Columns());
 }
 
 }  // namespace norvane::platform::term

@@ -1,6 +1,8 @@
 // Draws the sheet into a cell grid at the places that the layout found.
 #pragma once
 
+#include <string>
+
 #include "platform/term/cell_grid.h"
 #include "platform/term/layout.h"
 #include "platform/term/page_view.h"
@@ -13,5 +15,13 @@ void PaintSheet(const PageView& view, const SheetLayout& layout, const PictureCe
                 CellGrid& grid);
 
 void PaintPicture(const PictureCells& picture, int column, int row, CellGrid& grid);
+
+// One line outside the dialog (below it, else above it, else at the right of
+// the caption row), centred; nothing for an empty text.
+void PaintOutsideLine(const SheetLayout& layout, const std::string& text, CellGrid& grid);
+
+// The one line shown on a terminal too small for the dialog.
+void PaintTooSmall(CellGrid& grid);
+inline constexpr const char* kTooSmallText = "端末が小さすぎます（80×24以上）";
 
 }  // namespace norvane::platform::term

@@ -1,6 +1,7 @@
 #include "platform/term/presenter.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/clock/clock.h"
 #include "platform/term/painter.h"
@@ -12,6 +13,25 @@ namespace {
 // At most one frame per interval: a terminal needs no more, and the
 // animation of a sped-up demo would otherwise keep a core busy drawing.
 constexpr auto kFrameInterval = std::chrono::milliseconds(20);
+// How long a note stays, and how often the elapsed time is redrawn (the
+// screen's own pace, not the program's clock).
+constexpr auto kNoteShown = std::chrono::seconds(4);
+constexpr auto kElapsedRedraw = std::chrono::milliseconds(500);
+
+// The screen's own time, for what only the eye needs (how long a note stays):
+// nothing of the wizard waits on it, so it is not the program's clock.
+std::chrono::steady_clock::time_point ScreenNow() {
+  return std::chrono::steady_clock::now();  // clock-exempt: the screen's pace, not the program's
+}
+
+std::string Elapsed(std::uint64_t ms) {
+  const std::uint64_t seconds = ms / 1000;
+  char text[48];
+  std::snprintf(text, sizeof text, "経過時間 %llu:%02llu",
+                static_cast<unsigned long long>(seconds / 60),
+                static_cast<unsigned long long>(seconds % 60));
+  return text;
+}
 
 }  // namespace
 
@@ -148,6 +168,46 @@ void Presenter::RequestResize() {
   wake_.notify_all();
 }
 
+void Presenter::ShowNote(std::string text) {
+  {
+    std::lock_guard lock(mutex_);
+    note_ = std::move(text);
+    noteUntil_ = ScreenNow() + kNoteShown;
+    dirty_ = true;
+  }
+  wake_.notify_all();
+}
+
+void Presenter::SetWorkStart(std::optional<std::uint64_t> startTick) {
+  {
+    std::lock_guard lock(mutex_);
+    if (workStart_ == startTick) return;
+    workStart_ = startTick;
+    dirty_ = true;
+  }
+  wake_.notify_all();
+}
+
+std::string Presenter::OutsideLine() const {
+  std::string line;
+  if (workStart_) {
+    const std::uint64_t now = TheClock().Now();
+    line = Elapsed(now > *workStart_ ? now - *workStart_ : 0);
+  }
+  if (!note_.empty() && ScreenNow() < noteUntil_) {
+    line += (line.empty() ? "" : "   ") + note_;
+  }
+  return line;
+}
+
+std::optional<std::chrono::steady_clock::time_point> Presenter::NextTick() const {
+  std::optional<std::chrono::steady_clock::time_point> next;
+  const auto now = ScreenNow();
+  if (!note_.empty() && now < noteUntil_) next = noteUntil_;
+  if (workStart_ && (!next || now + kElapsedRedraw < *next)) next = now + kElapsedRedraw;
+  return next;
+}
+
 void Presenter::Scroll(int, int pages) {
   {
     std::lock_guard lock(mutex_);
@@ -208,7 +268,17 @@ void Presenter::Compose(CellGrid& grid) {
                  ? RenderHalfBlocks(*cellsOf_, layout.picture.width, layout.picture.height)
                  : PictureCells{};
   }
-  PaintSheet(view, layout, cells_, grid);
+  if (layout.fits) {
+    PaintSheet(view, layout, cells_, grid);
+    PaintOutsideLine(layout, OutsideLine(), grid);
+  } else {
+    // Buttons drawn into each other help nobody: one line says what is wrong
+    // until the terminal grows. Keys still act on the page; clicks find
+    // nothing.
+    PaintTooSmall(grid);
+    layout.buttons.clear();
+    layout.controls.clear();
+  }
   drawn_ = latest_;
   drawnView_ = std::move(view);
   drawnLayout_ = std::move(layout);
@@ -217,7 +287,11 @@ void Presenter::Compose(CellGrid& grid) {
 void Presenter::DrawLoop() {
   std::unique_lock lock(mutex_);
   while (true) {
-    wake_.wait(lock, [this] { return stop_ || dirty_; });
+    if (const auto tick = NextTick()) {
+      if (!wake_.wait_until(lock, *tick, [this] { return stop_ || dirty_; })) dirty_ = true;
+    } else {
+      wake_.wait(lock, [this] { return stop_ || dirty_; });
+    }
     if (stop_) return;
     dirty_ = false;
     const bool resize = resize_;

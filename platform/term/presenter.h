@@ -15,10 +15,12 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "platform/term/cell_grid.h"
@@ -64,6 +66,11 @@ class Presenter {
   // Acts on a stop request against the page drawn last (Cancel, CloseNow).
   void RouteStopRequest(StopRequest request);
   void RequestResize();
+  // A short note outside the dialog, shown for a few seconds (a refused key).
+  void ShowNote(std::string text);
+  // While work runs (a progress page is shown): a line outside the dialog
+  // with the time since `startTick` (clock ticks); nullopt: none.
+  void SetWorkStart(std::optional<std::uint64_t> startTick);
 
   // ---- tests ----
   // Waits (bounded, real time) until a frame satisfies `done`; false if none did.
@@ -83,6 +90,11 @@ class Presenter {
   };
 
   void DrawLoop();
+  // Under mutex_: the line outside the dialog (elapsed time, note).
+  std::string OutsideLine() const;
+  // Under mutex_: when the next frame is due without a change (the note
+  // expires, the elapsed time moves on).
+  std::optional<std::chrono::steady_clock::time_point> NextTick() const;
   // Under mutex_: lays out and paints the latest state into `grid`.
   void Compose(CellGrid& grid);
   void ApplyEditScroll(PageView& view, const SheetLayout& layout, const SheetSnapshot& snapshot);
@@ -101,6 +113,9 @@ class Presenter {
   std::shared_ptr<const SheetSnapshot> latest_;
   std::optional<Box> box_;
   std::optional<int> answer_;
+  std::string note_;
+  std::chrono::steady_clock::time_point noteUntil_{};
+  std::optional<std::uint64_t> workStart_;
   EditScroll edit_;
   // What was drawn last: input is routed against it.
   std::shared_ptr<const SheetSnapshot> drawn_;

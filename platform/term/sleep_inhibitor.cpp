@@ -97,6 +97,7 @@ bool SleepInhibitor::Acquire() {
 }
 
 void SleepInhibitor::Release() {
+  heldThroughout_ = false;
   if (child_ > 0) {
     // The holder runs until its pipe closes, so a child that has already
     // ended never held the lock: systemd-inhibit refused (no bus, no right).
@@ -120,6 +121,7 @@ void SleepInhibitor::Release() {
       while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
       }
       note_ = "sleep, shutdown and idle were inhibited while the version-up ran";
+      heldThroughout_ = true;
     }
     child_ = -1;
   }

@@ -38,6 +38,8 @@ class SleepInhibitor {
   // holder had ended by itself (systemd-inhibit refused), Note() says so.
   void Release();
   bool Held() const { return child_ > 0; }
+  // After Release: whether the lock was held from Acquire to Release.
+  bool WasHeldThroughout() const { return heldThroughout_; }
   // One line for the log: what Acquire did, or what Release found.
   const std::string& Note() const { return note_; }
 
@@ -45,6 +47,7 @@ class SleepInhibitor {
   Options options_;
   pid_t child_ = -1;
   int holdFd_ = -1;
+  bool heldThroughout_ = false;
   std::string note_;
 };
 

@@ -26,6 +26,24 @@ constexpr BoxButton kBoxButtons[] = {
     {IDNO, "いいえ(N)", 'N'},
 };
 
+constexpr const char* kRefusedNote = "バージョンアップ中は中断できません";
+
+// The icon of a message box as a marker that any terminal can draw.
+std::string IconMarker(UINT icon) {
+  switch (icon) {
+    case MB_ICONQUESTION:
+      return "(?)";
+    case MB_ICONEXCLAMATION:
+      return "(!)";
+    case MB_ICONINFORMATION:
+      return "(i)";
+    case MB_ICONHAND:
+      return "(×)";
+    default:
+      return "";
+  }
+}
+
 const BoxButton& ButtonOf(int id) {
   for (const BoxButton& b : kBoxButtons) {
     if (b.id == id) return b;
@@ -43,6 +61,7 @@ TerminalFrontEnd::TerminalFrontEnd(Display& display, TerminalControl& terminal,
           display, [this] { RequestClose(); }, [this] { Poke(); }) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() {
+  if (sheet_ != nullptr) SetBeforeBlocking(nullptr);
   presenter_.Stop();
   if (inhibitor_ != nullptr) inhibitor_->Release();
 }
@@ -73,30 +92,46 @@ void TerminalFrontEnd::CheckLock() {
   const bool locked = IsNavigationLocked(sheet_);
   if (locked == locked_) return;
   locked_ = locked;
+  presenter_.SetWorkStart(locked ? std::optional<std::uint64_t>(TheClock().Now()) : std::nullopt);
   if (inhibitor_ != nullptr) {
-    // What the log should know: that the lock could not be had, or, once
-    // released, whether it was held. Each thing once, however often the
-    // progress pages take the lock.
-    bool had = true;
     if (locked) {
-      had = inhibitor_->Acquire();
+      ++lockPeriods_;
+      inhibitor_->Acquire();
     } else {
-      inhibitor_->Release();
-    }
-    const std::string& note = inhibitor_->Note();
-    if ((!locked || !had) && !note.empty() &&
-        std::find(notes_.begin(), notes_.end(), note) == notes_.end()) {
-      notes_.push_back(note);
+      ReleaseInhibitor();
     }
   }
   terminal_.SetLocked(locked);
+}
+
+void TerminalFrontEnd::ReleaseInhibitor() {
+  inhibitor_->Release();
+  // Standard error hears of it only when a version-up ran without the lock:
+  // the check takes the lock first, the version-up the second time. Each
+  // thing once.
+  const std::string& note = inhibitor_->Note();
+  if (lockPeriods_ >= 2 && !inhibitor_->WasHeldThroughout() && !note.empty() &&
+      std::find(notes_.begin(), notes_.end(), note) == notes_.end()) {
+    notes_.push_back(note);
+  }
 }
 
 void TerminalFrontEnd::Refresh() {
   if (sheet_ == nullptr) return;
   CheckLock();
   if (!presenter_.ReadyForFrame()) return;
+  Publish();
+}
+
+void TerminalFrontEnd::Publish() {
+  publishedGeneration_ = PaintGeneration();
   presenter_.Publish(std::make_shared<const SheetSnapshot>(reader_.Read(sheet_)));
+}
+
+void TerminalFrontEnd::PresentBeforeBlocking() {
+  if (sheet_ == nullptr || PaintGeneration() == publishedGeneration_) return;
+  CheckLock();
+  Publish();
 }
 
 void TerminalFrontEnd::SheetOpened(HWND sheet) {
@@ -105,16 +140,19 @@ void TerminalFrontEnd::SheetOpened(HWND sheet) {
   // The sheet has read the keys held at start (its window initialisation):
   // from now on what is typed is input.
   terminal_.EndStartup();
+  SetBeforeBlocking([this] { PresentBeforeBlocking(); });
   Refresh();
 }
 
 void TerminalFrontEnd::SheetClosed(HWND sheet) {
   if (sheet != sheet_) return;
+  SetBeforeBlocking(nullptr);
   sheet_ = nullptr;
   pokeSheet_ = nullptr;
+  presenter_.SetWorkStart(std::nullopt);
   if (locked_) {
     locked_ = false;
-    if (inhibitor_ != nullptr) inhibitor_->Release();
+    if (inhibitor_ != nullptr) ReleaseInhibitor();
     terminal_.SetLocked(false);
   }
 }
@@ -143,6 +181,7 @@ int TerminalFrontEnd::AskMessageBox(const MessageBoxRequest& box) {
   MessageBoxView view;
   view.caption = ShiftJisToUtf8(box.caption);
   view.text = ShiftJisToUtf8(box.text);
+  view.icon = IconMarker(box.Icon());
   MessageBoxInput input;
   input.buttons = static_cast<int>(ids.size());
   for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -206,6 +245,10 @@ void TerminalFrontEnd::OnStop(StopRequest request) {
     return;
   }
   presenter_.RouteStopRequest(request);
+}
+
+void TerminalFrontEnd::OnRefused(StopRequest) {
+  presenter_.ShowNote(kRefusedNote);
 }
 
 void TerminalFrontEnd::OnResize() {

@@ -8,9 +8,18 @@
 // against what is on screen and posts into the user-interface thread.
 //
 // It also watches the sheet's lock on closing and navigation: while the lock
-// is set, the terminal session holds every request to stop the program, and
-// the sleep inhibitor keeps the machine from sleeping or shutting down. When
-// the lock lifts, a held request is acted on, on the page then shown.
+// is set, the terminal session refuses an interrupt (a note outside the
+// dialog says so for a few seconds) and holds a termination or a hang-up, a
+// line outside the dialog shows how long the work has run, and the sleep
+// inhibitor keeps the machine from sleeping or shutting down. When the lock
+// lifts, a held request is acted on, on the page then shown.
+//
+// What the pages set reaches the screen also while the user-interface thread
+// pauses (a controller's Sleep) or waits: just before it blocks, the state of
+// the window tree is published if anything was invalidated since the last
+// frame it gave, as a Windows control shows its new state when it is set.
+// That costs the thread one read of the tree per change, never a wait for
+// the terminal, and changes nothing of what it does next.
 //
 // The other threads reach the user-interface thread by having the sheet
 // repainted, as a terminal's expose would: a paint is taken before any timer,
@@ -43,7 +52,8 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   // Stops drawing (before the terminal is given back).
   void StopDrawing() { presenter_.Stop(); }
   Presenter& Screen() { return presenter_; }
-  // Lines for the log once the terminal is given back (the sleep inhibitor's).
+  // Lines for standard error once the terminal is given back: that a
+  // version-up ran without the sleep inhibitor, and why.
   const std::vector<std::string>& Notes() const { return notes_; }
   bool Locked() const { return locked_; }
 
@@ -58,11 +68,16 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   // ---- TerminalSession::Sink (the reader thread) ----
   void OnInput(const InputEvent& event) override;
   void OnStop(StopRequest request) override;
+  void OnRefused(StopRequest request) override;
   void OnResize() override;
 
  private:
   void Refresh();
+  void Publish();
+  // The user-interface thread is about to block.
+  void PresentBeforeBlocking();
   void CheckLock();
+  void ReleaseInhibitor();
   // Ends the sheet if a close was asked for and the lock does not hold.
   bool CloseIfAsked(HWND sheet);
   // Any thread: the close request, and the way to reach the user-interface
@@ -75,9 +90,11 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   Presenter presenter_;
   WindowTreeReader reader_;
   HWND sheet_ = nullptr;
+  std::uint64_t publishedGeneration_ = 0;  // PaintGeneration() of the last frame given
   std::atomic<HWND> pokeSheet_{nullptr};
   bool locked_ = false;
-  int boxes_ = 0;  // message boxes open (their loop answers a close request)
+  int lockPeriods_ = 0;  // how often the lock was taken
+  int boxes_ = 0;        // message boxes open (their loop answers a close request)
   std::atomic<bool> closeRequested_{false};
   std::vector<std::string> notes_;
 };

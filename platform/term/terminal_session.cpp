@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/win/messages.h"
+
 namespace norvane::platform::term {
 namespace {
 
@@ -22,6 +24,10 @@ bool IsStopKey(const InputEvent& e) {
 
 bool IsSuspendKey(const InputEvent& e) {
   return e.kind == InputEvent::Kind::kChar && e.ctrl && !e.alt && e.code == 'Z';
+}
+
+bool IsEscapeKey(const InputEvent& e) {
+  return e.kind == InputEvent::Kind::kKey && e.code == VK_ESCAPE && !e.ctrl && !e.alt;
 }
 
 }  // namespace
@@ -85,13 +91,24 @@ void TerminalSession::Request(StopRequest request) {
     if (screen_) screen_->Abandon();
   }
   StopRequest act;
+  bool locked;
   {
     std::lock_guard lock(policyMutex_);
+    locked = policy_.Locked();
     act = policy_.OnRequest(request);
   }
+  Sink* sink = sink_.load();
+  if (sink == nullptr) return;
   if (act != StopRequest::kNone) {
-    if (Sink* sink = sink_.load()) sink->OnStop(act);
+    sink->OnStop(act);
+  } else if (locked && request != StopRequest::kHangup) {
+    sink->OnRefused(request);  // after a hang-up nobody would see it
   }
+}
+
+bool TerminalSession::Locked() {
+  std::lock_guard lock(policyMutex_);
+  return policy_.Locked();
 }
 
 void TerminalSession::Deliver(const InputEvent& event) {
@@ -103,8 +120,12 @@ void TerminalSession::Deliver(const InputEvent& event) {
     Request(StopRequest::kInterrupt);
     return;
   }
+  Sink* sink = sink_.load();
+  if (sink == nullptr) return;
+  const bool refusable = IsSuspendKey(event) || IsEscapeKey(event);
+  if (refusable && Locked()) sink->OnRefused(StopRequest::kInterrupt);
   if (IsSuspendKey(event)) return;  // a wizard that stops half-way helps nobody
-  if (Sink* sink = sink_.load()) sink->OnInput(event);
+  sink->OnInput(event);
 }
 
 void TerminalSession::Drain(int waitMs) {

@@ -32,6 +32,9 @@ class TerminalSession final : public TerminalControl {
     virtual ~Sink() = default;
     virtual void OnInput(const InputEvent& event) = 0;
     virtual void OnStop(StopRequest request) = 0;
+    // A request to stop, or Escape or Ctrl+Z, came while the lock is set: it
+    // was refused (or, for a termination or hang-up, held).
+    virtual void OnRefused(StopRequest) {}
     virtual void OnResize() = 0;
   };
 
@@ -60,6 +63,7 @@ class TerminalSession final : public TerminalControl {
   void Drain(int waitMs);
   void Deliver(const InputEvent& event);
   void Request(StopRequest request);
+  bool Locked();
 
   int fd_ = -1;
   std::unique_ptr<SignalPipe> signals_;

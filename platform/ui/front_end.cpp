@@ -48,19 +48,19 @@ BOOL PostKeyPress(int virtualKey, UINT modifiers) {
   HWND sheet = GetModalSheet();
   if (sheet == nullptr) return FALSE;
   const UINT message = (modifiers & KEY_ALT) ? WM_SYSKEYDOWN : WM_KEYDOWN;
-  return PostMessage(sheet, message, static_cast<WPARAM>(virtualKey), KeyLParam(modifiers));
+  return PostInputMessage(sheet, message, static_cast<WPARAM>(virtualKey), KeyLParam(modifiers));
 }
 
 BOOL PostClick(HWND window, int x, int y) {
   const LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
-  if (!PostMessage(window, WM_LBUTTONDOWN, 0, at)) return FALSE;
-  return PostMessage(window, WM_LBUTTONUP, 0, at);
+  if (!PostInputMessage(window, WM_LBUTTONDOWN, 0, at)) return FALSE;
+  return PostInputMessage(window, WM_LBUTTONUP, 0, at);
 }
 
 BOOL PostSystemCommand(UINT command) {
   HWND sheet = GetModalSheet();
   if (sheet == nullptr) return FALSE;
-  return PostMessage(sheet, WM_SYSCOMMAND, command, 0);
+  return PostInputMessage(sheet, WM_SYSCOMMAND, command, 0);
 }
 
 namespace detail {

@@ -6,8 +6,8 @@
 // closes, when a window has painted (its state or pixels changed), when a
 // message box must be answered, and when the sheet's modal loop is idle.
 //
-// Input reaches the user-interface thread as posted messages, from any
-// thread (PostMessage wakes the idle wait): PostKeyPress, PostClick and
+// Input reaches the user-interface thread as queued input, from any
+// thread (queueing wakes the idle wait): PostKeyPress, PostClick and
 // PostSystemCommand below post what Windows would post for a key, a click on
 // a control, and a choice from the system menu. A front-end that runs on the
 // user-interface thread itself (the headless script) acts in OnIdle.

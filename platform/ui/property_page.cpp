@@ -1,5 +1,7 @@
 #include "platform/ui/property_page.h"
 
+#include <algorithm>
+
 #include "platform/ui/app.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialog_template.h"
@@ -81,7 +83,7 @@ LRESULT CPropertyPage::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
   return CWnd::DefWindowProc(message, wParam, lParam);
 }
 
-BOOL CPropertyPage::CreatePage(HWND sheet) {
+BOOL CPropertyPage::CreatePage(HWND sheet, const RECT& area) {
   const std::optional<DialogTemplate> t =
       LoadDialogTemplate(AfxGetResourceHandle(), m_psp.pszTemplate);
   if (!t) return FALSE;
@@ -90,7 +92,8 @@ BOOL CPropertyPage::CreatePage(HWND sheet) {
   // disabled, hidden until the sheet shows it.
   const DWORD style =
       (t->style | WS_CHILD) & ~(WS_POPUP | WS_DISABLED | WS_VISIBLE | WS_CAPTION | WS_SYSMENU);
-  const RECT units{0, 0, t->cx, t->cy};
+  const RECT units{0, 0, std::max<LONG>(t->cx, area.right - area.left),
+                   std::max<LONG>(t->cy, area.bottom - area.top)};
   WindowParams params;
   params.parent = sheet;
   params.cls = WindowClass::Page;

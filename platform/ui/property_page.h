@@ -63,8 +63,10 @@ class CPropertyPage : public CWnd {
  private:
   friend class CPropertySheet;
   // Makes the page's window in the sheet: template, WM_CREATE, controls,
-  // WM_INITDIALOG. FALSE (and no window) when any of it fails.
-  BOOL CreatePage(HWND sheet);
+  // WM_INITDIALOG. FALSE (and no window) when any of it fails. The window
+  // fills `area` (dialog units), the sheet's page area, as a property sheet
+  // sizes every page to its largest one; never smaller than the template.
+  BOOL CreatePage(HWND sheet, const RECT& area);
 
   UINT templateId_;
   std::string caption_;

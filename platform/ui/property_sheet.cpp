@@ -145,6 +145,7 @@ BOOL CPropertySheet::CreateSheetWindow() {
     pageUnits.right = std::max<LONG>(pageUnits.right, t->cx);
     pageUnits.bottom = std::max<LONG>(pageUnits.bottom, t->cy);
   }
+  pageArea_ = pageUnits;
   const RECT units{0, 0, pageUnits.right, pageUnits.bottom + 2 * kMargin + kButtonHeight};
   WindowParams params;
   params.cls = WindowClass::Sheet;
@@ -229,7 +230,7 @@ BOOL CPropertySheet::ChangePage(int index, int direction) {
   // page comes back.
   for (int i = index; i >= 0 && i < GetPageCount(); i += direction) {
     CPropertyPage* page = pages_[i];
-    if (page->m_hWnd == nullptr && !page->CreatePage(m_hWnd)) break;
+    if (page->m_hWnd == nullptr && !page->CreatePage(m_hWnd, pageArea_)) break;
     if (old != nullptr) old->ShowWindow(SW_HIDE);
     active_ = i;
     page->ShowWindow(SW_SHOW);

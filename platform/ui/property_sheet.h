@@ -114,6 +114,7 @@ class CPropertySheet : public CWnd {
   void ShowButton(int id, bool show, bool enable);
 
   std::vector<CPropertyPage*> pages_;
+  RECT pageArea_{0, 0, 0, 0};  // dialog units: the largest page
   int active_ = -1;
   bool ended_ = false;
 };

@@ -26,9 +26,11 @@ struct Timer {
 struct ThreadQueue {
   std::mutex mutex;
   std::deque<MSG> posted;
+  std::deque<MSG> input;  // keys, mouse, the system menu: after everything posted
   std::vector<Timer> timers;
   std::vector<HWND> invalid;  // in order of invalidation
   std::uint64_t timerOrder = 0;
+  std::uint64_t paintGeneration = 0;  // counts invalidations
 };
 
 struct WindowRecord {
@@ -94,16 +96,25 @@ std::function<bool(int)>& KeyStateSource() {
 
 thread_local DWORD lastError = 0;
 
-// Takes the next message of `queue` by Windows' priorities. Caller holds the lock.
-bool TakeMessage(ThreadQueue& q, MSG* msg, HWND filter, UINT first, UINT last, bool remove,
-                 std::uint64_t now) {
-  for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+bool TakeFrom(std::deque<MSG>& queue, MSG* msg, HWND filter, UINT first, UINT last, bool remove) {
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
     if (Matches(it->hwnd, filter) && InRange(it->message, first, last)) {
       *msg = *it;
-      if (remove) q.posted.erase(it);
+      if (remove) queue.erase(it);
       return true;
     }
   }
+  return false;
+}
+
+// Takes the next message of `queue` by Windows' priorities: posted messages,
+// then input, then paint, then timers. So a state that a handler posts (a
+// page's wizard buttons) takes effect before input that was queued earlier.
+// Caller holds the lock.
+bool TakeMessage(ThreadQueue& q, MSG* msg, HWND filter, UINT first, UINT last, bool remove,
+                 std::uint64_t now) {
+  if (TakeFrom(q.posted, msg, filter, first, last, remove)) return true;
+  if (TakeFrom(q.input, msg, filter, first, last, remove)) return true;
   if (InRange(WM_PAINT, first, last)) {
     for (HWND hwnd : q.invalid) {
       if (Matches(hwnd, filter)) {
@@ -170,16 +181,29 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return record.procedure->HandleMessage(hwnd, message, wParam, lParam);
 }
 
-BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+BOOL Enqueue(std::deque<MSG> ThreadQueue::*which, HWND hwnd, UINT message, WPARAM wParam,
+             LPARAM lParam) {
   WindowRecord record;
   if (!Windows().Find(hwnd, &record)) return FALSE;
   {
     std::lock_guard lock(record.queue->mutex);
-    record.queue->posted.push_back(
-        MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(TheClock().Now())});
+    ((*record.queue).*which)
+        .push_back(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(TheClock().Now())});
   }
   TheClock().Notify();
   return TRUE;
+}
+
+}  // namespace
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Enqueue(&ThreadQueue::posted, hwnd, message, wParam, lParam);
+}
+
+BOOL PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return Enqueue(&ThreadQueue::input, hwnd, message, wParam, lParam);
 }
 
 void PostQuitMessage(int exitCode) {
@@ -220,6 +244,7 @@ void InvalidateWindow(HWND hwnd) {
     std::lock_guard lock(record.queue->mutex);
     auto& invalid = record.queue->invalid;
     if (std::find(invalid.begin(), invalid.end(), hwnd) == invalid.end()) invalid.push_back(hwnd);
+    ++record.queue->paintGeneration;
   }
   TheClock().Notify();
 }
@@ -258,6 +283,12 @@ BOOL KillTimer(HWND hwnd, std::uintptr_t id) {
   return removed > 0 ? TRUE : FALSE;
 }
 
+std::uint64_t PaintGeneration() {
+  ThreadQueue& q = *CurrentQueue();
+  std::lock_guard lock(q.mutex);
+  return q.paintGeneration;
+}
+
 bool HasWork() {
   MSG msg;
   return PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) != FALSE;
@@ -276,11 +307,12 @@ bool WaitForWorkOrReadable(std::uint64_t deadline, int fd, short* revents) {
     {
       ThreadQueue& q = *CurrentQueue();
       std::lock_guard lock(q.mutex);
-      if (!q.posted.empty() || !q.invalid.empty()) return true;
+      if (!q.posted.empty() || !q.input.empty() || !q.invalid.empty()) return true;
       for (const Timer& t : q.timers) wake = std::min(wake, t.due);
     }
     const std::uint64_t now = clock.Now();
     if (wake <= now) return HasWork();  // a timer is due, or the deadline passed
+    BeforeBlocking();
     if (clock.WaitIdleOrReadable(wake, fd, revents)) return true;
     if (clock.Now() >= deadline) return HasWork();
   }

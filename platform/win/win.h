@@ -3,9 +3,12 @@
 //
 // Each thread has one queue. A window belongs to the thread that created it;
 // SendMessage calls its procedure at once (on that thread), PostMessage queues
-// the message for it. PeekMessage returns posted messages first; when nothing
-// is posted it synthesizes WM_PAINT for an invalidated window and then WM_TIMER
-// for a due timer, as Windows does.
+// the message for it. PeekMessage returns what Windows returns first: posted
+// messages, then input (keys, mouse, the system menu's commands, queued by
+// PostInputMessage), then WM_PAINT for an invalidated window, then WM_TIMER
+// for a due timer. So a state that a handler posts while it handles one
+// input (a page's wizard buttons on activation) takes effect before the next
+// input, even one that was queued earlier.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +40,9 @@ WindowProcedure* GetWindowProcedure(HWND hwnd);
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Queues input that the user made (what a front-end feeds in); any thread.
+// FALSE for a window that is not there.
+BOOL PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Posts a message without window to the calling thread's queue.
 void PostQuitMessage(int exitCode);
 
@@ -51,6 +57,9 @@ LRESULT DispatchMessage(const MSG* msg);
 // ValidateWindow clears the mark. DispatchMessage of WM_PAINT validates.
 void InvalidateWindow(HWND hwnd);
 void ValidateWindow(HWND hwnd);
+// Counts the invalidations of the calling thread's windows: what a window
+// shows has changed since the count was last read when it differs.
+std::uint64_t PaintGeneration();
 
 // Window timers without callback. Setting an id that runs replaces it, so the
 // period counts from now. Returns the id, or 0 for an invalid window.
@@ -59,9 +68,10 @@ BOOL KillTimer(HWND hwnd, std::uintptr_t id);
 
 // The wait of the user-interface thread, in the spirit of
 // MsgWaitForMultipleObjects: returns true as soon as the calling thread's
-// queue has something to take (a posted message, a paint, a due timer) or an
-// event source has notified the clock; false when `deadline` (a clock tick,
-// kForever for none) has passed.
+// queue has something to take (a posted message, input, a paint, a due
+// timer) or an event source has notified the clock; false when `deadline` (a
+// clock tick, kForever for none) has passed. The thread's BeforeBlocking
+// (platform/clock) runs each time just before it blocks.
 bool WaitForWork(std::uint64_t deadline);
 
 // WaitForWork that also returns when `fd` (a serial device's, -1 for none)

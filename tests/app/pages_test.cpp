@@ -157,6 +157,31 @@ TEST(VerCheckProceedPageTest, ShowsPercentagesFrom1To100) {
                                  P{100, "100%"}, P{100, "100%"}));
 }
 
+// A Next or Back that reaches a progress page although its buttons are off
+// (the press was on its way before the lock) leaves the sheet on the page;
+// the page moves on by itself when its work is done.
+class ProgressPageRefusesTest : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(ProgressPageRefusesTest, WizardButtonPressesThatGetThrough) {
+  const auto [page, button] = GetParam();
+  WizardRun run(std::nullopt);
+  HeadlessFrontEnd& ui = run.ui();
+  int stayedOn = -1;
+  ui.OnPage(page, [&](HeadlessFrontEnd& u) {
+      SendMessage(u.Sheet(), WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+      stayedOn = u.ActivePage();
+    }).OnPage(PAGE_FINISH_NG, [](HeadlessFrontEnd& u) { u.PressCancel(); });
+  EXPECT_EQ(RunSheetFrom(page), IDCANCEL);
+  EXPECT_THAT(ui.Failures(), IsEmpty());
+  EXPECT_EQ(stayedOn, page);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ProgressPageRefusesTest,
+                         ::testing::Values(std::pair{PAGE_VERCHECK_PROCEED, ID_WIZNEXT},
+                                           std::pair{PAGE_VERCHECK_PROCEED, ID_WIZBACK},
+                                           std::pair{PAGE_DOWNLOAD_PROCEED, ID_WIZNEXT},
+                                           std::pair{PAGE_DOWNLOAD_PROCEED, ID_WIZBACK}));
+
 struct StatusRow {
   int phase;
   const char* text;

@@ -9,6 +9,8 @@
 #include "app/norvane_app.h"
 #include "app/ver_up_sheet.h"
 #include "link/trace_log_switch.h"
+#include "platform/term/layout.h"
+#include "platform/term/window_tree_reader.h"
 #include "platform/ui/app.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/icon.h"
@@ -149,8 +151,9 @@ class WithoutSidePicture {
 void ExpectPicture(const Surface& page, const Surface& picture, const char* what) {
   const COLORREF background = GetSysColor(COLOR_BTNFACE);
   int drawn = 0;
-  // The page cuts the picture off at its bottom edge.
-  for (int y = 0; y < std::min(picture.height(), page.height()); ++y)
+  // Every page is as large as the largest, which holds the whole picture.
+  ASSERT_GE(page.height(), picture.height()) << what;
+  for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x) {
       const COLORREF p = picture.Pixel(x, y);
       if (p == RGB(255, 255, 255)) {
@@ -207,6 +210,57 @@ TEST(SidePictureTest, EveryPageShowsItAndKeepsItOnceLoaded) {
       });
   EXPECT_EQ(run.Run(), EXIT_CANCELLED);
   EXPECT_THAT(ui.Failures(), IsEmpty());
+}
+
+Surface SidePictureResource() {
+  Surface picture;
+  HBITMAP bitmap = LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(res::IDB_SIDE_PICTURE));
+  if (bitmap == nullptr) return picture;
+  picture = *GetBitmapSurface(bitmap);
+  DeleteObject(bitmap);
+  return picture;
+}
+
+// The welcome, no-update and failure pages are far lower than the picture;
+// each is shown at the size of the largest page, so each shows it whole, in
+// the window tree and on a terminal of 100 × 40.
+TEST(SidePictureTest, EveryPageShowsTheWholePicture) {
+  WizardRun run(std::nullopt);
+  HeadlessFrontEnd& ui = run.ui();
+  const Surface picture = SidePictureResource();
+  ASSERT_EQ(picture.width(), 81);
+  ASSERT_EQ(picture.height(), 279);
+  // The terminal keeps the picture down to its last row that is not white.
+  int drawnRows = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if (picture.Pixel(x, y) != RGB(255, 255, 255)) drawnRows = y + 1;
+  ASSERT_GT(drawnRows, 270);
+  int checked = 0;
+  ui.OnPage(PAGE_START, [&](HeadlessFrontEnd& u) {
+    platform::term::WindowTreeReader reader;
+    CVerUpSheet* sheet = VerUpSheet(u);
+    // Page by page within one step: no timer of a progress page gets to run.
+    for (int index = 0; index < sheet->GetPageCount(); ++index) {
+      SCOPED_TRACE("page " + std::to_string(index));
+      sheet->SetActivePage(index);
+      ASSERT_EQ(sheet->GetActiveIndex(), index);
+      SendMessage(sheet->GetActivePage()->m_hWnd, WM_PAINT, 0, 0);
+      ExpectPicture(*u.PageSurface(), picture, "page");
+      const platform::term::SheetSnapshot s = reader.Read(u.Sheet());
+      ASSERT_NE(s.view.sidePicture, nullptr);
+      EXPECT_EQ(s.view.sidePicture->height, drawnRows);
+      const platform::term::SheetLayout layout = platform::term::LayoutSheet(s.view, 100, 40);
+      // 12 pixels to a row, at the natural scale.
+      EXPECT_EQ(layout.picture.height, (drawnRows + 6) / 12);
+      EXPECT_LE(layout.picture.Bottom(), layout.page.Bottom());
+      ++checked;
+    }
+    sheet->EndDialog(IDCANCEL);
+  });
+  EXPECT_EQ(run.Run(), EXIT_AFTER_FAILURE);  // it ended on the failure page
+  EXPECT_THAT(ui.Failures(), IsEmpty());
+  EXPECT_EQ(checked, 9);
 }
 
 }  // namespace

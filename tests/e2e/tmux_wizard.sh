@@ -16,6 +16,19 @@
 #   startkeys   Ctrl+Shift+Left and Ctrl+Shift+F5 typed while the program
 #               starts: the check skips the model comparison and the trace log
 #               is written; cancelled on the confirm page, status 2
+#   bursts      two and three Next presses in one burst (Alt+N) on every page:
+#               no page is skipped, the check and the version-up start only
+#               from their own pages, the confirm page shows real versions
+#   clicks      the same with mouse clicks on the Next button, up to the
+#               version-up page (the run is ended there)
+#   ctrlc       time scale 20, a silent handset: Ctrl+C during the check is
+#               refused with a note and forgotten; 1% shows within a second of
+#               the check starting; the failure page with the remote-lock
+#               reason stays until Finish, status 1
+#   checkbar    real speed: 1% shows within a second of the check starting
+#   upbar       time scale 20: 1% within a second of the check starting, and
+#               the version-up page's bar moves on screen through the pauses
+#               of the transfer (the run is ended there)
 set -uo pipefail
 mode=$1 norvane=$2 sim=$3 package=$4 work=$5
 scale=${NORVANE_E2E_TIME_SCALE:-200}
@@ -26,6 +39,9 @@ case $mode in
   noupdate) sim_args=(--version newer) ;;
   failure) sim_args=(--other-model) ;;
   startkeys) sim_args=(--other-model) delay="sleep 1;" ;;
+  ctrlc) sim_args=(--silent-from start) scale=20 ;;
+  checkbar) scale=1 ;;
+  upbar) scale=20 ;;
 esac
 
 rm -rf "$work" && mkdir -p "$work/prefix" && chmod 700 "$work/prefix"
@@ -42,6 +58,9 @@ fail() {
 }
 cleanup() {
   tmux -L "$sock" kill-server 2>/dev/null
+  # A wizard that a run leaves in the middle of its work (checkbar, upbar,
+  # clicks) is ended; one that has ended has written its status.
+  [ ! -s "$status" ] && [ -s "$work/pid" ] && kill -KILL "$(cat "$work/pid")" 2>/dev/null
   [ -n "${sim_pid:-}" ] && kill -TERM "$sim_pid" 2>/dev/null
   [ -n "${sim_pid:-}" ] && wait "$sim_pid" 2>/dev/null
 }
@@ -83,11 +102,123 @@ expect_status() {  # status
     fail "exit status $(cat "$status" 2>/dev/null), not $1"
 }
 
+# Next pressed `count` times in one burst: Alt+N, or clicks on the Next
+# button where the screen shows it.
+next_burst() {  # count
+  local n=$1 seq='' i
+  if [ "$mode" = clicks ]; then
+    local line row col prefix
+    line=$(screen | grep -n -F '次へ(N)' | tail -n 1)
+    [ -n "$line" ] || fail "no Next button on screen"
+    row=${line%%:*} line=${line#*:}
+    prefix=${line%%次へ(N)*}
+    col=$(( $(printf '%s' "$prefix" | LC_ALL=C.UTF-8 wc -L) + 1 ))
+    for ((i = 0; i < n; i++)); do seq+=$'\e'"[<0;$col;${row}M"$'\e'"[<0;$col;${row}m"; done
+    keys -l "$seq"
+  else
+    local all=()
+    for ((i = 0; i < n; i++)); do all+=(M-n); done
+    keys "${all[@]}"
+  fi
+}
+stays_on() {  # text, for a while after a burst
+  sleep 1
+  screen | grep -qF -- "$1" || fail "left the page showing '$1'"
+}
+run_bursts() {
+  next_burst 2
+  wait_for "同意する"
+  stays_on "同意する"  # Next is off until the agreement is accepted
+  next_burst 3
+  stays_on "同意する"
+  keys Up
+  wait_for "(*) 同意する"
+  keys M-n
+  wait_for "HV82TLのバージョンアップを開始します。"
+  next_burst 3
+  wait_for "バージョンを確認中です。" 30
+  wait_for "次のバージョンへ書換えを行います。" 120
+  screen | grep -qE '\[ +0-0 +\]' && fail "the confirm page shows 0-0"
+  screen | grep -qE '\[ +[0-9]+-[0-9]+ +\].*\[ +[0-9]+-[0-9]+ +\]' || fail "no versions shown"
+  stays_on "次のバージョンへ書換えを行います。"  # no version-up unasked
+  next_burst 3
+  wait_for "バージョンアップ中です。" 30
+  stays_on "バージョンアップ中です。"  # the success page does not come before the work
+  if [ "$mode" = clicks ]; then
+    echo "PASS: $mode"  # the rest is the same as with keys (bursts)
+    exit 0
+  fi
+  wait_for "バージョンアップが成功しました。" 300
+  keys M-n M-n  # no Next here: nothing happens (a click there would be Finish)
+  stays_on "バージョンアップが成功しました。"
+  keys Enter
+  wait_for "ご注意" 10
+  keys Enter
+  expect_status 0
+}
+
+# The check sets 1% as it starts, half a second after its page appears, and
+# then pauses: the screen shows it all the same.
+expect_one_percent_soon() {
+  wait_for "バージョンを確認中です。" 30
+  for _ in $(seq 1 15); do
+    [ "$(percent)" = 1 ] && return 0
+    sleep 0.1
+  done
+  fail "1% was not shown within a second of the check starting"
+}
+run_check_modes() {
+  keys M-n
+  wait_for "同意する"
+  keys Up
+  wait_for "(*) 同意する"
+  keys M-n
+  wait_for "HV82TLのバージョンアップを開始します。"
+  keys M-n
+  expect_one_percent_soon
+  if [ "$mode" = checkbar ]; then
+    echo "PASS: $mode"
+    exit 0
+  fi
+  if [ "$mode" = upbar ]; then
+    wait_for "次のバージョンへ書換えを行います。" 120
+    keys M-n
+    wait_for "バージョンアップ中です。" 30
+    local seen='' p
+    for _ in $(seq 1 300); do
+      p=$(percent)
+      [ -n "$p" ] && [[ " $seen " != *" $p "* ]] && seen+=" $p"
+      [ "$(wc -w <<<"$seen")" -ge 4 ] && break
+      sleep 0.1
+    done
+    [ "$(wc -w <<<"$seen")" -ge 4 ] || fail "the bar did not move: $seen"
+    echo "PASS: $mode"
+    exit 0
+  fi
+  keys C-c
+  wait_for "バージョンアップ中は中断できません" 5
+  wait_for "リモートロックされている可能性があります。" 120
+  stays_on "リモートロックされている可能性があります。"
+  sleep 1
+  stays_on "リモートロックされている可能性があります。"  # the Ctrl+C is not replayed
+  expect_buttons "完了"
+  keys Enter
+  expect_status 1
+  echo "PASS: $mode"
+  exit 0
+}
+
 if [ "$mode" = startkeys ]; then
   # Typed while the program starts: the terminal holds them until it reads them.
   keys C-S-Left C-S-F5
 fi
 wait_for "HV82TLバージョンアップウィザードへようこそ"
+case $mode in
+  bursts | clicks) run_bursts ;;
+  ctrlc | checkbar | upbar) run_check_modes ;;
+esac
+# The other modes walk the pages themselves (this block is not indented).
+if [ "$mode" != bursts ] && [ "$mode" != clicks ]; then
 [ "$mode" = pages80x24 ] && expect_buttons "戻る" "次へ" "キャンセル"
 keys M-n
 wait_for "同意する"
@@ -174,6 +305,7 @@ else
   keys Enter
   expect_status 0
   [ -e "$trace" ] && fail "a trace log without the start-up keys"
+fi
 fi
 
 for _ in $(seq 1 100); do kill -0 "$sim_pid" 2>/dev/null || break; sleep 0.1; done

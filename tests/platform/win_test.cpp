@@ -96,6 +96,26 @@ const Scenario kScenarios[] = {
        Pump();
      },
      {"w2:A1", "w1:A2", "w2:B3", "end"}},
+    {"InputWaitsForEveryPostedMessageAlsoOneQueuedLater",
+     [](VirtualClock&, LogWindow& w1, LogWindow& w2) {
+       PostInputMessage(w1.hwnd, WM_A, 1, 0);  // a burst of two presses
+       PostInputMessage(w2.hwnd, WM_A, 2, 0);
+       PostMessage(w1.hwnd, WM_B, 3, 0);  // the state the first press leads to
+       InvalidateWindow(w1.hwnd);
+       Pump();
+     },
+     {"w1:B3", "w1:A1", "w2:A2", "w1:P", "end"}},
+    {"InputPostedWhileInputIsHandledStillComesAfterPostedMessages",
+     [](VirtualClock& clock, LogWindow& w1, LogWindow&) {
+       SetTimer(w1.hwnd, 7, 100);
+       clock.Advance(150);
+       PostInputMessage(w1.hwnd, WM_A, 1, 0);
+       PostInputMessage(w1.hwnd, WM_PUMP, 0, 0);
+       PostInputMessage(w1.hwnd, WM_A, 2, 0);
+       PostMessage(w1.hwnd, WM_B, 3, 0);
+       Pump();
+     },
+     {"w1:B3", "w1:A1", "w1:pump{", "w1:A2", "w1:T7", "w1:}", "end"}},
     {"TimerOnlyWhenNothingElseIsQueued",
      [](VirtualClock& clock, LogWindow& w1, LogWindow&) {
        SetTimer(w1.hwnd, 7, 100);
@@ -191,6 +211,12 @@ TEST(WaitForWork, WakesForDueTimerPostAndNotify) {
 
   // A posted message: no time passes.
   PostMessage(w.hwnd, WM_A, 0, 0);
+  EXPECT_TRUE(WaitForWork(60000));
+  EXPECT_EQ(clock->Now(), 30500u);
+  Pump();
+
+  // Input (a key from another thread): no time passes either.
+  PostInputMessage(w.hwnd, WM_A, 0, 0);
   EXPECT_TRUE(WaitForWork(60000));
   EXPECT_EQ(clock->Now(), 30500u);
   Pump();

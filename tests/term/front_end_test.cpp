@@ -147,6 +147,48 @@ InputEvent Press(std::pair<int, int> cell) {
   return e;
 }
 
+// The process's real clock, but a pause lasts until the test ends it
+// (bounded): the user-interface thread is held in its Sleep while the test
+// reads the screen.
+class GateClock final : public Clock {
+ public:
+  explicit GateClock(std::shared_ptr<Clock> real) : real_(std::move(real)) {}
+  std::uint64_t Now() override { return real_->Now(); }
+  void Sleep(std::uint32_t) override {
+    std::unique_lock lock(mutex_);
+    ++sleeping_;
+    changed_.notify_all();
+    changed_.wait_for(lock, kBound, [&] { return opened_ > 0; });
+    --opened_;
+  }
+  bool WaitIdle(std::uint64_t deadline) override { return real_->WaitIdle(deadline); }
+  bool WatchesDescriptors() const override { return real_->WatchesDescriptors(); }
+  bool WaitIdleOrReadable(std::uint64_t deadline, int fd, short* revents) override {
+    return real_->WaitIdleOrReadable(deadline, fd, revents);
+  }
+  void Notify() override { real_->Notify(); }
+  void Elapse(std::uint32_t ms) override { real_->Elapse(ms); }
+
+  bool WaitUntilSleeping(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, kBound, [&] { return sleeping_ >= count; });
+  }
+  void EndPause() {
+    {
+      std::lock_guard lock(mutex_);
+      ++opened_;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::shared_ptr<Clock> real_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int sleeping_ = 0;
+  int opened_ = 0;
+};
+
 class FrontEndTest : public ::testing::Test {
  protected:
   using Script = std::function<void()>;
@@ -215,6 +257,7 @@ TEST_F(FrontEndTest, WalksTheWizardFromTheKeyboard) {
     // Escape asks first; No keeps the page.
     Type(Key(VK_ESCAPE));
     if (!See(U8(u8"中断しますか？")) || !See(U8(u8"[ いいえ(N) ]"))) return;
+    EXPECT_TRUE(Shows(Frame(), "(?)"));  // the question's icon
     Type(Char('n'));
     if (!NotSee(U8(u8"中断しますか？"))) return;
 
@@ -267,7 +310,8 @@ TEST_F(FrontEndTest, FinishByMouseThenTheNoticeByKey) {
     if (!See(U8(u8"処理が終わりました。")) || !See(U8(u8"[ 完了 ]"))) return;
     Type(Press(Find(Frame(), U8(u8"完了"))));
     if (!See(U8(u8"ご注意：")) || !See(U8(u8"[ OK ]"))) return;
-    Type(Key(VK_ESCAPE));  // a box with OK alone closes on Escape
+    EXPECT_TRUE(Shows(Frame(), "(!)"));  // the notice's icon
+    Type(Key(VK_ESCAPE));                // a box with OK alone closes on Escape
   });
   EXPECT_EQ(result, ID_WIZFINISH);
   EXPECT_THAT(sheet_.log, ElementsAre("closing page", "notice: ok"));
@@ -351,6 +395,75 @@ TEST_F(FrontEndTest, ABusyQueueStillShowsChangesAndStops) {
   EXPECT_EQ(result, IDCANCEL);
 }
 
+// A page that sets its bar and its label and then pauses (a controller's
+// Sleep, with nothing pumped) shows both during the pause, and each later
+// setting before the next pause.
+TEST_F(FrontEndTest, WhatAPageSetsShowsWhileItsThreadPauses) {
+  // The clock in use (a real one) goes behind the gate; a fresh real one
+  // comes back after the test.
+  auto gate = std::make_shared<GateClock>(InstallClock(nullptr));
+  ScopedClock installed(gate);
+  sheet_.progress.done = [this] {
+    auto* bar = static_cast<CProgressCtrl*>(sheet_.progress.GetDlgItem(1014));
+    CWnd* label = sheet_.progress.GetDlgItem(1001);
+    for (int percent : {1, 37, 100}) {
+      bar->SetPos(percent);
+      label->SetWindowText((std::to_string(percent) + "%").c_str());
+      Sleep(2400);
+    }
+    sheet_.EnableNavigation(true);
+    sheet_.SetActivePage(testing::kClosing);
+  };
+  sheet_.SetActivePage(testing::kProgress);
+  const INT_PTR result = Run([&] {
+    if (!See(U8(u8"処理中です。"))) return;
+    PostMessage(sheet_.progressWindow.load(), testing::WM_TEST_DONE, 0, 0);
+    int pause = 0;
+    for (const char* shown : {"1%", "37%", "100%"}) {
+      ASSERT_TRUE(gate->WaitUntilSleeping(++pause));
+      if (!See(shown)) return;
+      gate->EndPause();
+    }
+    if (!See(U8(u8"処理が終わりました。"))) return;
+    terminal_.Request(StopRequest::kTerminate);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+// Outside the dialog, while the lock is set: how long the work has run, and a
+// note when a key or a signal was refused. Neither is part of the page.
+TEST_F(FrontEndTest, LinesOutsideTheDialogWhileTheWorkRuns) {
+  sheet_.SetActivePage(testing::kProgress);
+  const INT_PTR result = Run([&] {
+    if (!See(U8(u8"経過時間 0:"))) return;
+    frontEnd_.OnRefused(StopRequest::kInterrupt);
+    if (!See(U8(u8"バージョンアップ中は中断できません"))) return;
+    PostMessage(sheet_.progressWindow.load(), testing::WM_TEST_DONE, 0, 0);
+    if (!See(U8(u8"処理が終わりました。"))) return;
+    if (!NotSee(U8(u8"経過時間"))) return;
+    terminal_.Request(StopRequest::kTerminate);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+}
+
+// A terminal too small for the dialog says so in one line; the wizard goes
+// on, and comes back whole when the terminal grows.
+TEST_F(FrontEndTest, ATerminalTooSmallSaysSoUntilItGrows) {
+  const INT_PTR result = Run([&] {
+    if (!See(U8(u8"テストウィザードへようこそ。"))) return;
+    display_.SetSize(40, 12);
+    frontEnd_.OnResize();
+    if (!See(U8(u8"端末が小さすぎます（80×24以上）"))) return;
+    EXPECT_FALSE(Shows(Frame(), U8(u8"次へ")));
+    display_.SetSize(80, 24);
+    frontEnd_.OnResize();
+    if (!See(U8(u8"テストウィザードへようこそ。"))) return;
+    EXPECT_FALSE(Shows(Frame(), U8(u8"端末が小さすぎます")));
+    terminal_.Request(StopRequest::kTerminate);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+}
+
 TEST_F(FrontEndTest, AResizeDrawsTheWizardAtTheNewSize) {
   const INT_PTR result = Run([&] {
     if (!See(U8(u8"テストウィザードへようこそ。"))) return;
@@ -407,9 +520,58 @@ TEST_F(InhibitorTest, HeldWhileTheLockIs) {
   EXPECT_EQ(sheet_.DoModal(), IDCANCEL);
   user.join();
   EXPECT_FALSE(inhibitor.Held());
-  EXPECT_THAT(frontEnd.Notes(),
-              ElementsAre("sleep, shutdown and idle were inhibited while the version-up ran"));
+  // Standard error hears nothing of a lock that held.
+  EXPECT_THAT(frontEnd.Notes(), ::testing::IsEmpty());
 }
+
+// Without logind nothing is held. Standard error says so only when a
+// version-up ran, which takes the lock the second time (the check takes it
+// first): never after a check alone.
+class InhibitorMissingTest : public FrontEndTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(InhibitorMissingTest, SaidOnlyAfterAVersionUp) {
+  const int periods = GetParam();
+  SleepInhibitor inhibitor({"/usr/bin/systemd-inhibit", "/bin/cat", [] { return false; }});
+  TerminalFrontEnd frontEnd(display_, terminal_, &inhibitor);
+  ScopedFrontEnd installed(&frontEnd);
+  terminal_.sink = &frontEnd;
+  int done = 0;
+  sheet_.progress.done = [&] {
+    ++done;
+    if (done == 2 * periods - 1) {
+      sheet_.EnableNavigation(true);
+      sheet_.SetActivePage(testing::kClosing);
+    } else {
+      sheet_.EnableNavigation(done % 2 == 1);  // lifts the lock, then sets it again
+    }
+  };
+  sheet_.SetActivePage(testing::kProgress);
+  std::thread user([&] {
+    for (int i = 0; i < 2 * periods; ++i) {
+      if (!terminal_.WaitLocked(i % 2 == 0)) {
+        ADD_FAILURE() << "the lock did not change, step " << i;
+        BailOut();
+        return;
+      }
+      if (i + 1 < 2 * periods)
+        PostMessage(sheet_.progressWindow.load(), testing::WM_TEST_DONE, 0, 0);
+    }
+    terminal_.Request(StopRequest::kTerminate);
+  });
+  EXPECT_EQ(sheet_.DoModal(), IDCANCEL);
+  user.join();
+  EXPECT_EQ(terminal_.Locks().size(), static_cast<std::size_t>(2 * periods));
+  EXPECT_EQ(done, 2 * periods - 1);
+  if (periods >= 2) {
+    EXPECT_THAT(frontEnd.Notes(),
+                ElementsAre("systemd-logind is not running: the version-up runs without a sleep "
+                            "inhibitor"));
+  } else {
+    EXPECT_THAT(frontEnd.Notes(), ::testing::IsEmpty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Periods, InhibitorMissingTest, ::testing::Values(1, 2));
 
 }  // namespace
 }  // namespace norvane::platform::term

@@ -40,6 +40,19 @@ TEST(InterruptPolicy, LockedRequestsWaitAndTheStrongestIsActedOnWhenTheLockLifts
   EXPECT_EQ(policy.SetLocked(false), StopRequest::kNone);  // acted on once
 }
 
+// Ctrl+C on a page that refuses cancel is refused as Escape is, and is not
+// replayed on the page that follows (it would close the failure page before
+// the user has read it).
+TEST(InterruptPolicy, AnInterruptWhileLockedIsForgotten) {
+  InterruptPolicy policy;
+  policy.SetLocked(true);
+  EXPECT_EQ(policy.OnRequest(StopRequest::kInterrupt), StopRequest::kNone);
+  EXPECT_EQ(policy.Held(), StopRequest::kNone);
+  EXPECT_EQ(policy.SetLocked(false), StopRequest::kNone);
+  // Once the lock is lifted, an interrupt is the Cancel button again.
+  EXPECT_EQ(policy.OnRequest(StopRequest::kInterrupt), StopRequest::kInterrupt);
+}
+
 TEST(SignalPipe, SignalsThatWouldEndTheProgramBecomeBytes) {
   SignalPipe pipe;
   ASSERT_TRUE(pipe.Ok());

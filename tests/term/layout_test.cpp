@@ -124,12 +124,15 @@ TEST(Painter, MessageBoxOverThePage) {
   page.messageBox = MessageBoxView{U8(u8"終了確認"),
                                    U8(u8"バージョンアップを中断しますか？"),
                                    {U8(u8"はい(Y)"), U8(u8"いいえ(N)")},
-                                   0};
+                                   0,
+                                   "(?)"};
   const SheetLayout layout = LayoutSheet(page, 80, 24);
   CellGrid grid(80, 24);
   PaintSheet(page, layout, {}, grid);
   const std::string screen = ScreenText(grid);
-  EXPECT_NE(screen.find(U8(u8"バージョンアップを中断しますか？")), std::string::npos);
+  // The question mark stands left of the question, which keeps clear of it.
+  EXPECT_NE(screen.find(U8(u8"(?)  バージョンアップを中断しますか？")), std::string::npos)
+      << screen;
   ASSERT_EQ(layout.messageBox.buttons.size(), 2u);
   const CellRect& yes = layout.messageBox.buttons[0];
   EXPECT_TRUE(grid.At(yes.column, yes.row).style.reverse);

@@ -34,6 +34,7 @@ inline void ExpectWholeOnScreen(const PageView& page, int columns, int rows) {
   SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
   const SheetLayout layout = LayoutSheet(page, columns, rows);
   EXPECT_TRUE(layout.complete);
+  EXPECT_TRUE(layout.fits);
   for (const ControlPlace& p : layout.controls) {
     const ControlView& c = page.controls[p.index];
     SCOPED_TRACE(c.text.substr(0, 30));

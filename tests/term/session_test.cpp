@@ -50,7 +50,15 @@ class RecordingSink : public TerminalSession::Sink {
     stops_.push_back(request);
     changed_.notify_all();
   }
+  void OnRefused(StopRequest request) override {
+    std::lock_guard lock(mutex_);
+    refused_.push_back(request);
+  }
   void OnResize() override {}
+  std::vector<StopRequest> Refused() {
+    std::lock_guard lock(mutex_);
+    return refused_;
+  }
 
   bool WaitForInputs(std::size_t count) {
     std::unique_lock lock(mutex_);
@@ -74,6 +82,7 @@ class RecordingSink : public TerminalSession::Sink {
   std::condition_variable changed_;
   std::vector<InputEvent> inputs_;
   std::vector<StopRequest> stops_;
+  std::vector<StopRequest> refused_;
 };
 
 class SessionTest : public ::testing::Test {
@@ -143,7 +152,12 @@ TEST_F(SessionTest, StopRequestsWaitForTheLockToLift) {
   ASSERT_TRUE(sink_.WaitForInputs(1));
   EXPECT_EQ(sink_.Inputs().size(), 1u);
   EXPECT_TRUE(sink_.Stops().empty());  // still running, nothing acted on
+  // Each was refused where the user can see it (SIGTSTP never stops anything).
+  EXPECT_EQ(sink_.Refused(),
+            (std::vector<StopRequest>{StopRequest::kInterrupt, StopRequest::kTerminate,
+                                      StopRequest::kInterrupt, StopRequest::kInterrupt}));
   session_->SetLocked(false);
+  // The termination was held; the interrupts were refused and are forgotten.
   ASSERT_TRUE(sink_.WaitForStops(1));
   EXPECT_EQ(sink_.Stops(), std::vector<StopRequest>{StopRequest::kTerminate});
   // Unlocked, a request is acted on at once.

@@ -506,12 +506,19 @@ TEST_F(SheetTest, APageWhoseCreationFailsIsNotShown) {
   EXPECT_THAT(ui_.Failures(), IsEmpty());
 }
 
+// Every page is shown at the size of the largest (263 × 109 in 271 × 186),
+// so what a page paints beyond its own template (the side picture) is whole.
 TEST_F(SheetTest, TheSheetHoldsTheLargestPageAndTheButtonRow) {
   ui_.OnPage(0, [this](HeadlessFrontEnd& u) {
     RECT page;
     GetClientRect(a_.m_hWnd, &page);
-    EXPECT_EQ(page.right, 394);   // 263 dialog units
-    EXPECT_EQ(page.bottom, 163);  // 109
+    const RECT largest = DialogRectToPixels(RECT{0, 0, 271, 186});
+    EXPECT_EQ(page.right, largest.right);
+    EXPECT_EQ(page.bottom, largest.bottom);
+    RECT pageUnits;
+    GetDialogRect(a_.m_hWnd, &pageUnits);
+    EXPECT_EQ(pageUnits.right - pageUnits.left, 271);
+    EXPECT_EQ(pageUnits.bottom - pageUnits.top, 186);
     RECT sheet;
     GetDialogRect(u.Sheet(), &sheet);
     EXPECT_EQ(sheet.right, 271);
