@@ -129,6 +129,6 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--silent-from", "ffs"},
                 Page::kFailure,
                 protocol::RESULT_TIMEOUT}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
