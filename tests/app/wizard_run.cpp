@@ -19,15 +19,11 @@ namespace norvane::app::test {
 using namespace platform;
 
 TempPrefix::TempPrefix() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "norvane-app-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  ::setenv("NORVANE_PREFIX", path_.c_str(), 1);
+  ::setenv("NORVANE_PREFIX", dir_.path().c_str(), 1);
 }
 
 TempPrefix::~TempPrefix() {
   ::unsetenv("NORVANE_PREFIX");
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
 SeenRecorder::SeenRecorder(HeadlessFrontEnd& ui) : ui_(ui), previous_(InstallFrontEnd(this)) {}
