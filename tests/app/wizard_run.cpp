@@ -13,6 +13,7 @@
 #include "platform/ui/app.h"
 #include "res/program_resources.h"
 #include "res/resource_ids.h"
+#include "tests/support/process_state.h"
 
 namespace norvane::app::test {
 
@@ -91,10 +92,7 @@ WizardRun::WizardRun(std::optional<sim::HandsetOptions> handset)
       installedClock_(clock_),
       resources_(&res::ProgramResources()),
       recorder_(ui_) {
-  // Process-wide switches, as at the start of a program.
-  versionCheckPending = true;
-  link::traceLogEnabled = false;
-  link::TheCommLog().Reset();
+  testsupport::ResetProcessState();
   if (handset) {
     handset_ = std::make_unique<sim::InProcessHandset>(*handset, *clock_,
                                                        sim::PlatformDeviceTable(), prefix_.path());
@@ -102,8 +100,7 @@ WizardRun::WizardRun(std::optional<sim::HandsetOptions> handset)
 }
 
 WizardRun::~WizardRun() {
-  link::TheCommLog().Reset();
-  link::traceLogEnabled = false;
+  testsupport::ResetLinkState();
 }
 
 int WizardRun::Run() {
