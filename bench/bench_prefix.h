@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tests/support/scratch_dir.h"
+
 namespace norvane::bench {
 
 class BenchPrefix {
@@ -18,10 +20,10 @@ class BenchPrefix {
   const std::string& path() const { return prefix_; }
   // The temporary folder that holds the prefix, for the benchmark's own
   // files; removed with it.
-  const std::string& folder() const { return folder_; }
+  const std::string& folder() const { return folder_.path(); }
 
  private:
-  std::string folder_;
+  testsupport::ScratchDir folder_{"norvane-bench"};
   std::string prefix_;
 };
 

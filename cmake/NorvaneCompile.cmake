@@ -1,5 +1,12 @@
 # Compile options shared by every target of the project.
-add_compile_options(-Wall -Wextra -Wpedantic)
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow)
+
+# The builds that CI runs (the default, asan and tsan presets) turn warnings
+# into errors, so that none slips in.
+option(NORVANE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+if(NORVANE_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
 
 if(NORVANE_SANITIZE STREQUAL "address")
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -2,31 +2,25 @@
 // once for the process and removed at its exit. NORVANE_PREFIX points at it.
 #pragma once
 
-#include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include "tests/support/scratch_dir.h"
 
 namespace norvane::fuzz {
 
 class FuzzPrefix {
  public:
   FuzzPrefix() {
-    char pattern[] = "/tmp/norvane-fuzz-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::abort();
-    base_ = pattern;
-    root_ = base_ + "/prefix";
+    if (!dir_.ok()) std::abort();
+    root_ = dir_ / "prefix";
     mkdir(root_.c_str(), 0700);
     mkdir((root_ + "/dosdevices").c_str(), 0700);
     mkdir((root_ + "/drive_c").c_str(), 0700);
     setenv("NORVANE_PREFIX", root_.c_str(), 1);
-  }
-  ~FuzzPrefix() {
-    nftw(
-        base_.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); },
-        16, FTW_DEPTH | FTW_PHYS);
   }
   FuzzPrefix(const FuzzPrefix&) = delete;
   FuzzPrefix& operator=(const FuzzPrefix&) = delete;
@@ -36,7 +30,7 @@ class FuzzPrefix {
   std::string DriveC(const std::string& name) const { return root_ + "/drive_c/" + name; }
 
  private:
-  std::string base_;
+  testsupport::ScratchDir dir_{"norvane-fuzz"};
   std::string root_;
 };
 

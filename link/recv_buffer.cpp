@@ -5,8 +5,8 @@
 
 namespace norvane::link {
 
-RecvBuffer::RecvBuffer(int capacity)
-    : capacity(std::max(capacity, 0)), storage(new std::uint8_t[std::max(capacity, 1)]) {}
+RecvBuffer::RecvBuffer(int size)
+    : capacity(std::max(size, 0)), storage(new std::uint8_t[std::max(size, 1)]) {}
 
 int RecvBuffer::Put(const std::uint8_t* data, int n) {
   if (data == nullptr || n <= 0) return 0;

@@ -54,9 +54,9 @@ class CommunicationProtocol {
   // A block frame, even for an empty payload (then all padding).
   void SendFrame(const std::uint8_t* payload, std::uint8_t number, std::uint32_t length);
 
-  // The link, as the steps use it. Taking a byte or sending counts as work
-  // done in the current pass: the wait loop blocks only after a pass that
-  // did nothing.
+  // The link, as the steps use it. Taking a byte counts as work done in the
+  // current pass, as does a message taken from the queue; sending does not:
+  // the wait loop blocks after a pass that took nothing.
   bool TakeByte(std::uint8_t* byte);
   void SendBytes(const std::uint8_t* data, std::uint32_t size);
   void ClearReceive();

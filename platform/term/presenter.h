@@ -6,7 +6,7 @@
 // terminal that stops reading blocks the drawing, never the version-up. It
 // draws at most one frame per frame interval and only the latest snapshot,
 // so a fast animation costs the user-interface thread no more than a read of
-// the window tree per frame (WantsFrame).
+// the window tree per frame (ReadyForFrame).
 //
 // The lines of an edit box are wrapped to the terminal's width, so the
 // presenter scrolls them itself (Page Up/Down); where the box's own first

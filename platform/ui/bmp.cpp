@@ -18,14 +18,6 @@ std::uint16_t U16(std::span<const BYTE> d, std::size_t at) {
   return static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8));
 }
 
-void Put32(std::vector<BYTE>* out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out->push_back(static_cast<BYTE>(v >> (8 * i)));
-}
-void Put16(std::vector<BYTE>* out, std::uint16_t v) {
-  out->push_back(static_cast<BYTE>(v));
-  out->push_back(static_cast<BYTE>(v >> 8));
-}
-
 std::size_t Stride(int width) {
   return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
 }
@@ -77,44 +69,6 @@ bool DecodeBmp(std::span<const BYTE> data, Surface* out) {
   }
   *out = std::move(image);
   return true;
-}
-
-std::vector<BYTE> EncodeBmp24(const Surface& image, bool withFileHeader) {
-  const std::size_t stride = Stride(image.width());
-  const std::size_t pixelBytes = stride * image.height();
-  const std::size_t offset = (withFileHeader ? kFileHeaderSize : 0) + kInfoHeaderSize;
-  std::vector<BYTE> out;
-  out.reserve(offset + pixelBytes);
-  if (withFileHeader) {
-    out.push_back('B');
-    out.push_back('M');
-    Put32(&out, static_cast<std::uint32_t>(offset + pixelBytes));
-    Put32(&out, 0);
-    Put32(&out, static_cast<std::uint32_t>(offset));
-  }
-  Put32(&out, kInfoHeaderSize);
-  Put32(&out, static_cast<std::uint32_t>(image.width()));
-  Put32(&out, static_cast<std::uint32_t>(image.height()));  // positive: bottom-up
-  Put16(&out, 1);
-  Put16(&out, 24);
-  Put32(&out, 0);  // BI_RGB
-  Put32(&out, static_cast<std::uint32_t>(pixelBytes));
-  Put32(&out, 2835);  // 72 dpi
-  Put32(&out, 2835);
-  Put32(&out, 0);
-  Put32(&out, 0);
-  for (int y = image.height() - 1; y >= 0; --y) {
-    for (int x = 0; x < image.width(); ++x) {
-      const COLORREF c = image.Pixel(x, y);
-      out.push_back(GetBValue(c));
-      out.push_back(GetGValue(c));
-      out.push_back(GetRValue(c));
-    }
-    for (std::size_t pad = static_cast<std::size_t>(image.width()) * 3; pad < stride; ++pad) {
-      out.push_back(0);
-    }
-  }
-  return out;
 }
 
 }  // namespace norvane::platform

@@ -1,8 +1,7 @@
 // 24-bit BMP images: the side picture's format. The decoder takes a whole file
 // (BITMAPFILEHEADER first) or, as Windows stores RT_BITMAP resources, the
 // device-independent bitmap alone (BITMAPINFOHEADER first); rows bottom-up
-// (positive height) or top-down (negative height). The encoder writes what
-// tools and tests need: bottom-up rows, with or without the file header.
+// (positive height) or top-down (negative height).
 #pragma once
 
 #include <span>
@@ -16,7 +15,5 @@ namespace norvane::platform {
 // most kMaxBitmapSide pixels a side; `out` is untouched then.
 inline constexpr int kMaxBitmapSide = 16384;
 bool DecodeBmp(std::span<const BYTE> data, Surface* out);
-
-std::vector<BYTE> EncodeBmp24(const Surface& image, bool withFileHeader = true);
 
 }  // namespace norvane::platform

@@ -229,161 +229,238 @@ std::string UsageText() {
   return text;
 }
 
-std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>& args,
-                                                  std::string* error) {
-  ProgramOptions options;
-  options.handset.timing = Timing::Realistic();
-  std::optional<std::uint32_t> blockLatency;
-  std::optional<std::uint32_t> progressInterval;
-  std::optional<std::uint32_t> sumDelay, shipmentDelay, finalizeDelay;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    std::string arg = args[i];
-    std::optional<std::string> inlineValue;
-    if (arg.rfind("--", 0) == 0) {
-      if (const auto eq = arg.find('='); eq != std::string::npos) {
-        inlineValue = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
+namespace {
+
+// The command line as it is being read: the current option (its name, and
+// its value when given inline as --name=value) and the words after it.
+class Cursor {
+ public:
+  Cursor(const std::vector<std::string>& args, std::string* error) : args_(args), error_(error) {}
+
+  bool Next() {
+    if (++i_ >= args_.size()) return false;
+    name_ = args_[i_];
+    inlineValue_.reset();
+    if (name_.rfind("--", 0) == 0) {
+      if (const auto eq = name_.find('='); eq != std::string::npos) {
+        inlineValue_ = name_.substr(eq + 1);
+        name_ = name_.substr(0, eq);
       }
     }
-    auto value = [&](std::string* out) {
-      if (inlineValue) {
-        *out = *inlineValue;
+    return true;
+  }
+
+  const std::string& name() const { return name_; }
+  const std::string& word() const { return args_[i_]; }
+  const std::optional<std::string>& inlineValue() const { return inlineValue_; }
+
+  // The option's value: inline, else the next word.
+  bool Value(std::string* out) {
+    if (inlineValue_) {
+      *out = *inlineValue_;
+      return true;
+    }
+    if (i_ + 1 >= args_.size()) return Fail(name_ + " needs a value");
+    *out = args_[++i_];
+    return true;
+  }
+
+  bool Number(std::uint64_t max, std::uint64_t* out) {
+    std::string text;
+    if (!Value(&text)) return false;
+    auto n = ParseNumber(text, max);
+    if (!n) return Fail(name_ + ": '" + text + "' is not a number up to " + std::to_string(max));
+    *out = *n;
+    return true;
+  }
+
+  bool Fail(const std::string& why) {
+    *error_ = why;
+    return false;
+  }
+
+ private:
+  const std::vector<std::string>& args_;
+  std::string* error_;
+  std::size_t i_ = static_cast<std::size_t>(-1);
+  std::string name_;
+  std::optional<std::string> inlineValue_;
+};
+
+// What the options set, before the timing's overrides are applied to the
+// timing that --timing chose (in whichever order they came).
+struct Parsed {
+  ProgramOptions options;
+  std::optional<std::uint32_t> blockLatency, progressInterval;
+  std::optional<std::uint32_t> sumDelay, shipmentDelay, finalizeDelay;
+};
+
+using OptionStep = std::function<bool(Cursor&, Parsed&)>;
+
+OptionStep Text(std::string ProgramOptions::*field) {
+  return [field](Cursor& c, Parsed& p) { return c.Value(&(p.options.*field)); };
+}
+
+OptionStep Flag(bool ProgramOptions::*field, bool value) {
+  return [field, value](Cursor&, Parsed& p) {
+    p.options.*field = value;
+    return true;
+  };
+}
+
+// One of a few words, each standing for a setting; `known` names them all
+// for the message.
+template <typename T>
+OptionStep Choice(std::vector<std::pair<std::string, T>> words, const char* known,
+                  std::function<void(Parsed&, const T&)> set) {
+  return [words, known, set](Cursor& c, Parsed& p) {
+    std::string text;
+    if (!c.Value(&text)) return false;
+    for (const auto& [word, setting] : words) {
+      if (word == text) {
+        set(p, setting);
         return true;
       }
-      if (i + 1 >= args.size()) {
-        *error = arg + " needs a value";
-        return false;
-      }
-      *out = args[++i];
-      return true;
-    };
-    auto number = [&](std::uint64_t max, std::uint64_t* out) {
-      std::string text;
-      if (!value(&text)) return false;
-      auto n = ParseNumber(text, max);
-      if (!n) {
-        *error = arg + ": '" + text + "' is not a number up to " + std::to_string(max);
-        return false;
-      }
-      *out = *n;
-      return true;
-    };
-    auto applyFault = [&](const std::string& name, std::optional<std::string> faultValue) {
-      auto it = FaultTable().find(name);
-      if (it == FaultTable().end()) {
-        *error = "unknown fault name '" + name + "' (known: " + FaultNames() + ")";
-        return false;
-      }
-      const Fault& fault = it->second;
-      std::string v;
-      if (fault.takesValue) {
-        if (!faultValue) {
-          *error = "fault " + name + " needs a value: " + fault.valueName;
-          return false;
-        }
-        v = *faultValue;
-      } else if (faultValue) {
-        *error = "fault " + name + " takes no value";
-        return false;
-      }
-      if (!fault.apply(options.handset.faults, v)) {
-        *error =
-            "fault " + name + ": malformed value '" + v + "' (expected " + fault.valueName + ")";
-        return false;
-      }
-      return true;
-    };
+    }
+    return c.Fail(c.name() + ": '" + text + "' is not " + known);
+  };
+}
 
-    std::string text;
+// A time in milliseconds from `least` to `max`.
+OptionStep Milliseconds(std::optional<std::uint32_t> Parsed::*field, std::uint64_t max,
+                        std::uint64_t least = 0) {
+  return [field, max, least](Cursor& c, Parsed& p) {
     std::uint64_t n = 0;
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-    } else if (arg == "--package") {
-      if (!value(&options.package)) return std::nullopt;
-    } else if (arg == "--report") {
-      if (!value(&options.report)) return std::nullopt;
-    } else if (arg == "--ready-file") {
-      if (!value(&options.readyFile)) return std::nullopt;
-    } else if (arg == "--exit-after-finalize") {
-      options.exitAfterFinalize = true;
-    } else if (arg == "--no-exit-after-finalize") {
-      options.exitAfterFinalize = false;
-    } else if (arg == "--version") {
-      if (!value(&text)) return std::nullopt;
-      if (text == "older") {
-        options.relation = VersionRelation::kOlder;
-      } else if (text == "same") {
-        options.relation = VersionRelation::kSame;
-      } else if (text == "newer") {
-        options.relation = VersionRelation::kNewer;
-      } else {
-        *error = "--version: '" + text + "' is not older, same or newer";
-        return std::nullopt;
-      }
-    } else if (arg == "--other-model") {
-      options.relation = VersionRelation::kOtherModel;
-    } else if (arg == "--version-text") {
-      if (!value(&options.handset.versionText)) return std::nullopt;
-      options.versionTextGiven = true;
-    } else if (arg == "--timing") {
-      if (!value(&text)) return std::nullopt;
-      if (text == "realistic") {
-        options.handset.timing = Timing::Realistic();
-      } else if (text == "fast") {
-        options.handset.timing = Timing::Fast();
-      } else {
-        *error = "--timing: '" + text + "' is not realistic or fast";
-        return std::nullopt;
-      }
-    } else if (arg == "--block-latency") {
-      if (!number(60000, &n)) return std::nullopt;
-      blockLatency = static_cast<std::uint32_t>(n);
-    } else if (arg == "--progress-interval") {
-      if (!number(59000, &n)) return std::nullopt;
-      if (n == 0) {
-        *error = "--progress-interval must be at least 1";
-        return std::nullopt;
-      }
-      progressInterval = static_cast<std::uint32_t>(n);
-    } else if (arg == "--sum-delay" || arg == "--shipment-delay" || arg == "--finalize-delay") {
-      if (!number(kMaxCommandDelayMs, &n)) return std::nullopt;
-      (arg == "--sum-delay"        ? sumDelay
-       : arg == "--shipment-delay" ? shipmentDelay
-                                   : finalizeDelay) = static_cast<std::uint32_t>(n);
-    } else if (arg == "--data-port" || arg == "--modem-port") {
-      if (!number(255, &n)) return std::nullopt;
-      if (n == 0) {
-        *error = arg + " must be 1 to 255";
-        return std::nullopt;
-      }
-      (arg == "--data-port" ? options.handset.dataPort : options.handset.modemPort) =
-          static_cast<int>(n);
-    } else if (arg == "--fault") {
-      if (!value(&text)) return std::nullopt;
-      const auto eq = text.find('=');
-      if (!applyFault(text.substr(0, eq), eq == std::string::npos
-                                              ? std::nullopt
-                                              : std::optional<std::string>(text.substr(eq + 1)))) {
-        return std::nullopt;
-      }
-    } else if (arg.rfind("--", 0) == 0 && FaultTable().count(arg.substr(2)) != 0) {
-      const Fault& fault = FaultTable().at(arg.substr(2));
-      std::optional<std::string> faultValue = inlineValue;
-      if (fault.takesValue && !faultValue) {
-        if (!value(&text)) return std::nullopt;
-        faultValue = text;
-      }
-      if (!applyFault(arg.substr(2), faultValue)) return std::nullopt;
+    if (!c.Number(max, &n)) return false;
+    if (n < least) return c.Fail(c.name() + " must be at least " + std::to_string(least));
+    p.*field = static_cast<std::uint32_t>(n);
+    return true;
+  };
+}
+
+OptionStep Port(int HandsetOptions::*field) {
+  return [field](Cursor& c, Parsed& p) {
+    std::uint64_t n = 0;
+    if (!c.Number(255, &n)) return false;
+    if (n == 0) return c.Fail(c.name() + " must be 1 to 255");
+    p.options.handset.*field = static_cast<int>(n);
+    return true;
+  };
+}
+
+bool ApplyFault(Cursor& c, Parsed& p, const std::string& name,
+                const std::optional<std::string>& faultValue) {
+  auto it = FaultTable().find(name);
+  if (it == FaultTable().end()) {
+    return c.Fail("unknown fault name '" + name + "' (known: " + FaultNames() + ")");
+  }
+  const Fault& fault = it->second;
+  std::string v;
+  if (fault.takesValue) {
+    if (!faultValue) return c.Fail("fault " + name + " needs a value: " + fault.valueName);
+    v = *faultValue;
+  } else if (faultValue) {
+    return c.Fail("fault " + name + " takes no value");
+  }
+  if (!fault.apply(p.options.handset.faults, v)) {
+    return c.Fail("fault " + name + ": malformed value '" + v + "' (expected " + fault.valueName +
+                  ")");
+  }
+  return true;
+}
+
+// --fault NAME[=VALUE]
+bool FaultOption(Cursor& c, Parsed& p) {
+  std::string text;
+  if (!c.Value(&text)) return false;
+  const auto eq = text.find('=');
+  return ApplyFault(
+      c, p, text.substr(0, eq),
+      eq == std::string::npos ? std::nullopt : std::optional<std::string>(text.substr(eq + 1)));
+}
+
+// --NAME [VALUE] for a fault of the fault table.
+bool FaultByName(Cursor& c, Parsed& p) {
+  const std::string name = c.name().substr(2);
+  std::optional<std::string> faultValue = c.inlineValue();
+  if (FaultTable().at(name).takesValue && !faultValue) {
+    std::string text;
+    if (!c.Value(&text)) return false;
+    faultValue = text;
+  }
+  return ApplyFault(c, p, name, faultValue);
+}
+
+// Every option but the faults'. An option that takes no value ignores one
+// given inline.
+const std::map<std::string, OptionStep>& OptionTable() {
+  static const std::map<std::string, OptionStep> table = {
+      {"--help", Flag(&ProgramOptions::help, true)},
+      {"-h", Flag(&ProgramOptions::help, true)},
+      {"--package", Text(&ProgramOptions::package)},
+      {"--report", Text(&ProgramOptions::report)},
+      {"--ready-file", Text(&ProgramOptions::readyFile)},
+      {"--exit-after-finalize", Flag(&ProgramOptions::exitAfterFinalize, true)},
+      {"--no-exit-after-finalize", Flag(&ProgramOptions::exitAfterFinalize, false)},
+      {"--version", Choice<VersionRelation>(
+                        {{"older", VersionRelation::kOlder},
+                         {"same", VersionRelation::kSame},
+                         {"newer", VersionRelation::kNewer}},
+                        "older, same or newer",
+                        [](Parsed& p, const VersionRelation& r) { p.options.relation = r; })},
+      {"--other-model",
+       [](Cursor&, Parsed& p) {
+         p.options.relation = VersionRelation::kOtherModel;
+         return true;
+       }},
+      {"--version-text",
+       [](Cursor& c, Parsed& p) {
+         if (!c.Value(&p.options.handset.versionText)) return false;
+         p.options.versionTextGiven = true;
+         return true;
+       }},
+      {"--timing",
+       Choice<Timing>({{"realistic", Timing::Realistic()}, {"fast", Timing::Fast()}},
+                      "realistic or fast",
+                      [](Parsed& p, const Timing& t) { p.options.handset.timing = t; })},
+      {"--block-latency", Milliseconds(&Parsed::blockLatency, 60000)},
+      {"--progress-interval", Milliseconds(&Parsed::progressInterval, 59000, 1)},
+      {"--sum-delay", Milliseconds(&Parsed::sumDelay, kMaxCommandDelayMs)},
+      {"--shipment-delay", Milliseconds(&Parsed::shipmentDelay, kMaxCommandDelayMs)},
+      {"--finalize-delay", Milliseconds(&Parsed::finalizeDelay, kMaxCommandDelayMs)},
+      {"--data-port", Port(&HandsetOptions::dataPort)},
+      {"--modem-port", Port(&HandsetOptions::modemPort)},
+      {"--fault", FaultOption},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>& args,
+                                                  std::string* error) {
+  Parsed p;
+  p.options.handset.timing = Timing::Realistic();
+  Cursor c(args, error);
+  while (c.Next()) {
+    OptionStep step;
+    if (auto it = OptionTable().find(c.name()); it != OptionTable().end()) {
+      step = it->second;
+    } else if (c.name().rfind("--", 0) == 0 && FaultTable().count(c.name().substr(2)) != 0) {
+      step = FaultByName;
     } else {
-      *error = "unknown option '" + args[i] + "' (see --help)";
+      *error = "unknown option '" + c.word() + "' (see --help)";
       return std::nullopt;
     }
+    if (!step(c, p)) return std::nullopt;
   }
-  if (blockLatency) options.handset.timing.blockLatencyMs = *blockLatency;
-  if (progressInterval) options.handset.timing.progressIntervalMs = *progressInterval;
-  if (sumDelay) options.handset.timing.sumDelayMs = *sumDelay;
-  if (shipmentDelay) options.handset.timing.shipmentDelayMs = *shipmentDelay;
-  if (finalizeDelay) options.handset.timing.finalizeDelayMs = *finalizeDelay;
+  ProgramOptions& options = p.options;
+  Timing& timing = options.handset.timing;
+  if (p.blockLatency) timing.blockLatencyMs = *p.blockLatency;
+  if (p.progressInterval) timing.progressIntervalMs = *p.progressInterval;
+  if (p.sumDelay) timing.sumDelayMs = *p.sumDelay;
+  if (p.shipmentDelay) timing.shipmentDelayMs = *p.shipmentDelay;
+  if (p.finalizeDelay) timing.finalizeDelayMs = *p.finalizeDelay;
   if (options.handset.dataPort == options.handset.modemPort) {
     *error = "the data port and the modem port need different numbers";
     return std::nullopt;

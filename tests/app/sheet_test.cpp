@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeysRow{"CtrlF5", {VK_CONTROL, VK_F5}, {}, 0, false},
         KeysRow{"ShiftF5", {VK_SHIFT, VK_F5}, {}, 0, false},
         KeysRow{"BothOnceShown", {}, {VK_CONTROL, VK_SHIFT, VK_LEFT, VK_F5}, 0, false}),
-    [](const ::testing::TestParamInfo<KeysRow>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<KeysRow>& test) { return test.param.name; });
 
 TEST(SheetTest, OffersAMinimiseBoxAndTheIconAndNoHelp) {
   WizardRun run(std::nullopt);

@@ -390,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(
             .resultCode = protocol::RESULT_TIMEOUT,
             .exitStatus = EXIT_AFTER_FAILURE,
             .check = Check::kCreep}),
-    [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Row>& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace norvane::app::test

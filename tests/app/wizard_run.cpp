@@ -13,21 +13,18 @@
 #include "platform/ui/app.h"
 #include "res/program_resources.h"
 #include "res/resource_ids.h"
+#include "tests/support/process_state.h"
 
 namespace norvane::app::test {
 
 using namespace platform;
 
 TempPrefix::TempPrefix() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "norvane-app-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  ::setenv("NORVANE_PREFIX", path_.c_str(), 1);
+  ::setenv("NORVANE_PREFIX", dir_.path().c_str(), 1);
 }
 
 TempPrefix::~TempPrefix() {
   ::unsetenv("NORVANE_PREFIX");
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
 SeenRecorder::SeenRecorder(HeadlessFrontEnd& ui) : ui_(ui), previous_(InstallFrontEnd(this)) {}
@@ -95,10 +92,7 @@ WizardRun::WizardRun(std::optional<sim::HandsetOptions> handset)
       installedClock_(clock_),
       resources_(&res::ProgramResources()),
       recorder_(ui_) {
-  // Process-wide switches, as at the start of a program.
-  versionCheckPending = true;
-  link::traceLogEnabled = false;
-  link::TheCommLog().Reset();
+  testsupport::ResetProcessState();
   if (handset) {
     handset_ = std::make_unique<sim::InProcessHandset>(*handset, *clock_,
                                                        sim::PlatformDeviceTable(), prefix_.path());
@@ -106,8 +100,7 @@ WizardRun::WizardRun(std::optional<sim::HandsetOptions> handset)
 }
 
 WizardRun::~WizardRun() {
-  link::TheCommLog().Reset();
-  link::traceLogEnabled = false;
+  testsupport::ResetLinkState();
 }
 
 int WizardRun::Run() {

@@ -18,6 +18,7 @@
 #include "platform/ui/headless_front_end.h"
 #include "protocol/result_code.h"
 #include "sim/in_process_handset.h"
+#include "tests/support/scratch_dir.h"
 
 namespace norvane::app::test {
 
@@ -29,10 +30,10 @@ class TempPrefix {
   ~TempPrefix();
   TempPrefix(const TempPrefix&) = delete;
   TempPrefix& operator=(const TempPrefix&) = delete;
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return dir_.path(); }
 
  private:
-  std::string path_;
+  testsupport::ScratchDir dir_{"norvane-app"};
 };
 
 // The progress page's bar as a paint showed it.

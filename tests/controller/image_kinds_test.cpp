@@ -65,6 +65,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ImageKindTest,
                                            KindCase{"load", "LOAD", {7, 8, 12, 13}},
                                            KindCase{"shnf", "SHNF", {7, 8}},
                                            KindCase{"other", "DATA", {7, 8}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -411,6 +411,6 @@ TEST_P(ProcedureTable, ResultPhasesAndWhatTheHandsetReceived) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, ProcedureTable, ::testing::ValuesIn(kRows),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

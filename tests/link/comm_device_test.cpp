@@ -104,9 +104,9 @@ TEST(TtyDevice, OpensOnlyTtys) {
 // A peer that records what the host does and can refuse the open.
 class RecordingPeer : public InProcessPeer {
  public:
-  bool OnHostOpen(HostChannel& channel) override {
+  bool OnHostOpen(HostChannel& host) override {
     events.push_back("open");
-    this->channel = &channel;
+    channel = &host;
     return acceptOpen;
   }
   void OnHostClose() override {

@@ -150,14 +150,13 @@ TEST_F(Link, ClosingTwiceClosesOnce) {
 class LinkUnderLoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    link::TheCommLog().Reset();
+    testsupport::ResetLinkState();
     link::traceLogEnabled.store(true);
     platform::RegisterInProcessDevice("COM5", &far_);
   }
   void TearDown() override {
-    link::traceLogEnabled.store(false);
     platform::UnregisterInProcessDevice("COM5");
-    link::TheCommLog().Reset();
+    testsupport::ResetLinkState();
   }
   linktest::TempPrefix prefix_;
   linktest::FarEnd far_;

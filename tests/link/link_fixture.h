@@ -14,6 +14,7 @@
 #include "platform/clock/virtual_clock.h"
 #include "platform/dev/in_process_peer.h"
 #include "tests/link/support.h"
+#include "tests/support/process_state.h"
 
 namespace norvane::linktest {
 
@@ -53,14 +54,13 @@ class FarEnd : public platform::InProcessPeer {
 class LinkTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    link::TheCommLog().Reset();
+    testsupport::ResetLinkState();
     link::traceLogEnabled.store(true);
     platform::RegisterInProcessDevice("COM5", &far_);
   }
   void TearDown() override {
-    link::traceLogEnabled.store(false);
     platform::UnregisterInProcessDevice("COM5");
-    link::TheCommLog().Reset();
+    testsupport::ResetLinkState();
   }
 
   std::string Log() const {

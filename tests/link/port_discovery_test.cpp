@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
                       7,
                       1},
         DiscoveryCase{"NeitherKey", {}, link::DISCOVER_DATA, 0, kTimeLimitMs}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(DiscoveryLimits, AValueFillingTheBufferWithoutNulIsNotRead) {
   linktest::TempPrefix prefix;

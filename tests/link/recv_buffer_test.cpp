@@ -65,7 +65,9 @@ TEST(RecvBuffer, TheSmallestRingsWrapOnEveryByte) {
       EXPECT_EQ(put, capacity > 0 ? 1 : 0);
       std::uint8_t byte = 0x55;
       EXPECT_EQ(buffer.Get(&byte, 1), put);
-      if (put == 1) EXPECT_EQ(byte, expected);
+      if (put == 1) {
+        EXPECT_EQ(byte, expected);
+      }
     }
     std::uint8_t byte = 0;
     EXPECT_EQ(buffer.Get(&byte, 1), 0);

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
             "ChunkInsideACode", {"ABC", "DEFGHIJ", "K", "LMN"}, {"***", "*******", "*", "***"}},
         MaskCase{
             "EmptyChunksChangeNothing", {"ABCDEFG", "", "HIJKLMN"}, {"*******", "", "*******"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Masking, ACodeThatStartsInTheShownPartIsMaskedThere) {
   const std::string chunk = std::string(45, '.') + kLong + std::string(20, '.');

@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LineCase{"Link8N1", 8, 0, 0, 0, CS8, false, false, false},
                       LineCase{"TwoStopBitsRtsCts", 8, 0, 2, FLOW_CTS_RTS, CS8, false, true, true},
                       LineCase{"OtherFlowBitsIgnored", 8, 0, 0, 0xFC, CS8, false, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SerialOverPty, ARefusedConfigurationLeavesThePlatformsCode) {
   SerialSettings settings = LinkSettings(3);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -20,6 +19,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "tests/support/scratch_dir.h"
 
 namespace norvane::linktest {
 
@@ -57,10 +58,7 @@ inline mode_t ModeOf(const std::string& path) {
 // NORVANE_PREFIX points at <temp>/prefix, which does not exist yet.
 class TempPrefix {
  public:
-  TempPrefix() {
-    char pattern[] = "/tmp/norvane-test-XXXXXX";
-    base_ = mkdtemp(pattern);
-    root_ = base_ + "/prefix";
+  TempPrefix() : root_(dir_ / "prefix") {
     if (const char* old = std::getenv("NORVANE_PREFIX")) previous_ = old;
     setenv("NORVANE_PREFIX", root_.c_str(), 1);
   }
@@ -70,14 +68,11 @@ class TempPrefix {
     } else {
       unsetenv("NORVANE_PREFIX");
     }
-    nftw(
-        base_.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); },
-        16, FTW_DEPTH | FTW_PHYS);
   }
   TempPrefix(const TempPrefix&) = delete;
   TempPrefix& operator=(const TempPrefix&) = delete;
 
-  const std::string& base() const { return base_; }
+  const std::string& base() const { return dir_.path(); }
   const std::string& root() const { return root_; }
   std::string DriveC(const std::string& name) const { return root_ + "/drive_c/" + name; }
 
@@ -96,7 +91,7 @@ class TempPrefix {
   }
 
  private:
-  std::string base_;
+  testsupport::ScratchDir dir_{"norvane-test"};
   std::string root_;
   std::optional<std::string> previous_;
 };

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckValue{"CRC7_MMC", {7, 0x09, 0, false, false, 0}, 0x75},
         CheckValue{"CRC5_USB", {5, 0x05, 0x1F, true, true, 0x1F}, 0x19},
         CheckValue{"CRC3_ROHC", {3, 0x3, 0x7, true, true, 0}, 0x6}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(Crc32Test, GetResultLeavesTheRegister) {
   const std::uint8_t bytes[] = {1, 2, 3, 4, 5, 6};

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Constants, BlockDescrambler,
                                            ConstantSet{"ZeroMultiplier", {0xA7, 0x00, 0x13, 4, 1}},
                                            ConstantSet{"NoRotation", {0x5A, 0x65, 0x3B, 0, 0}},
                                            ConstantSet{"SameRotation", {0x5A, 0x65, 0x3B, 5, 5}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Each vector kernel this processor has, for every rotation count, against the
 // byte-wise descrambler (with both rotation counts equal, so that the first

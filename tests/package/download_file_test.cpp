@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"MissingOtherType", [] { return SmallPackage(); }, "TEXT", PACKAGE_RESOURCE_ID},
         BadCase{"NotScrambled",
                 [] { return norvane::tools::BuildContainer(SmallFirst(), SmallSecond()); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(DownLoadFileTest, NoPackageAtAll) {
   ScopedResourceModule none(nullptr);
@@ -293,6 +293,6 @@ TEST_P(ProgressOfTheFullSizePackage, ReportsZeroZeroOneToNinetyNine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Trailer, ProgressOfTheFullSizePackage, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Intact" : "Corrupted"; });
+                         [](const auto& test) { return test.param ? "Intact" : "Corrupted"; });
 
 }  // namespace

@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
             "バージョンアップが正常に動作しない可能性があります。",
             "弊社テクニカルサービスセンター、またはお近くのサービスカウンター\r\nに修理をご依頼くだ"
             "さい。"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(FailureReasonTest, CodesWithoutARowShowTheirHexadecimalDigits) {
   for (const auto& [code, text] :

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0},
         ParseCase{"LeadByteAtTheEnd", "HV82TL Version 1 Revision 2 Release 3 $Change\x83", 1, 2, 3,
                   MODEL_MARK}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(VersionInfoTest, ParseOverwritesEveryField) {
   VersionInfo info("HV82TL Version 2 Revision 15 Release 3 $Change");

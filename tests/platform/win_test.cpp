@@ -190,7 +190,7 @@ const Scenario kScenarios[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Win, QueueSemantics, ::testing::ValuesIn(kScenarios),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(WaitForWork, WakesForDueTimerPostAndNotify) {
   auto clock = std::make_shared<VirtualClock>();

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Silence, ResponseTimerTest,
                                            SilenceCase{"byte_after_29_s", 29000, 59000},
                                            SilenceCase{"bytes_every_29_s", 29000 * 10,
                                                        29000 * 10 + 30000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(WaitLoopTest, SilentRunWaitsInsteadOfPolling) {
   const std::uint64_t waitsBefore = clock_->idle_waits();

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Frames, BlockFrameTest,
                                            FrameCase{"one_byte", 0x80, 1},
                                            FrameCase{"number_0", 0, 1024},
                                            FrameCase{"number_255", 255, 1000}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BlockFrame, PaddingCountsInTheChecksum) {
   // 128 zero bytes and 896 bytes of 0x1B: 896 * 0x1B = 0x5E80, so 0x80.
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"reset", "SH", true, "SH  ", "RST"},
                       HeaderCase{"long_tag_cut_to_four", "ABCDEFG", false, "ABCD", "Complete"},
                       HeaderCase{"four_letter_tag", "LOAD", true, "LOAD", "RST"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CommandHeader, VersionInquiryFrameAsItGoesOut) {
   const CommandHeader header = BuildCommandHeader("VER", false);

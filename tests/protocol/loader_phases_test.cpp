@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
                   RESULT_OK},
         PhaseCase{"ffs_above_100", Phase::kFFS, {0xFF, NAK, NAK}, false, {}, RESULT_OK},
         PhaseCase{"ffs_one_nak_only", Phase::kFFS, {100, NAK}, false, {100}, RESULT_TIMEOUT}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 class LoaderPhaseTimingTest : public LoaderPhaseTest {};
 

@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NakFaultCase{"header_refused_twice", {{{1, 1}, 2}}, {}, RESULT_OK},
                       NakFaultCase{"501_naks", {{{1, 3}, 501}}, {}, RESULT_TOO_MANY_NAKS},
                       NakFaultCase{"can", {}, {1, 3}, RESULT_CANCELLED}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 // An ARM image whose third block ends where the flash has its gap.
 constexpr std::uint32_t kBase = kGapAddress - 2 * 1024;
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Gap, SimGapTest,
                          ::testing::Values(GapCase{"clean", {}},
                                            GapCase{"nak_on_the_block_before_the_gap",
                                                    {{{1, 3}, 1}}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SimTransferTest, NoGapSkipSendsTheImageWhole) {
   StartLoader(sim::HandsetOptions{});

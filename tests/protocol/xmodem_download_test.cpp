@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NakCase{"500_ack_500", {0, 500, 500}, RESULT_OK, 4 + 1000},
                       NakCase{"501_naks", {0, 501}, RESULT_TOO_MANY_NAKS, 2 + 500},
                       NakCase{"501_naks_on_the_header", {501}, RESULT_TOO_MANY_NAKS, 501}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(XModemTest, CanStopsTheTransfer) {
   Answer([](std::size_t index) { return Bytes{index == 2 ? CAN : ACK}; });
@@ -223,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(Gap, GapSkipTest,
                                            GapCase{"gap_never_met_exactly", false,
                                                    kBaseBeforeGap + 1, 6},
                                            GapCase{"base_zero_far_from_the_gap", false, 0, 6}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(XModemTest, NakOnTheBlockThatTriggeredTheSkipRepeatsItAndSkipsAgain) {
   const Bytes image = Image(128 + 2 * 1024 + kGapSize + 2 * 1024);
@@ -261,6 +261,6 @@ TEST_P(ShortImageTest, HeaderBlockAloneThenTheEndByte) {
 INSTANTIATE_TEST_SUITE_P(Short, ShortImageTest,
                          ::testing::Values(ShortImageCase{"exactly_128", 128},
                                            ShortImageCase{"100_bytes", 100}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

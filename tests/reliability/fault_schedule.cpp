@@ -261,33 +261,33 @@ bool FaultSchedule::Recoverable(const std::uint32_t (&blocks)[2]) const {
 sim::HandsetOptions FaultSchedule::HandsetOptions() const {
   sim::HandsetOptions options;
   options.timing = realisticTiming ? sim::Timing::Realistic() : sim::Timing::Fast();
-  sim::Faults& faults = options.faults;
-  for (const Fault& f : this->faults) {
+  sim::Faults& handsetFaults = options.faults;
+  for (const Fault& f : faults) {
     switch (f.kind) {
       case FaultKind::kNaks:
-        faults.naks.push_back(sim::NakFault{f.block, f.count});
+        handsetFaults.naks.push_back(sim::NakFault{f.block, f.count});
         break;
       case FaultKind::kCan:
-        faults.canAt = f.block;
+        handsetFaults.canAt = f.block;
         break;
       case FaultKind::kHangup:
-        faults.hangupAt = f.block;
+        handsetFaults.hangupAt = f.block;
         break;
       case FaultKind::kSilenceForGood:
-        faults.silence = f.point;
-        faults.silenceBlock = f.block;
+        handsetFaults.silence = f.point;
+        handsetFaults.silenceBlock = f.block;
         break;
       case FaultKind::kLatePort:
-        faults.dataPortDelayMs = f.ms;
+        handsetFaults.dataPortDelayMs = f.ms;
         break;
       case FaultKind::kUnopenablePort:
-        faults.unopenable = f.port;
+        handsetFaults.unopenable = f.port;
         break;
       case FaultKind::kAnswerNoise:
-        faults.garbage = true;
+        handsetFaults.garbage = true;
         break;
       case FaultKind::kLossyLoader:
-        faults.dropEvery = f.count;
+        handsetFaults.dropEvery = f.count;
         break;
       case FaultKind::kLineNoise:
       case FaultKind::kLineDrop:

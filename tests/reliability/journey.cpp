@@ -7,6 +7,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/headless_front_end.h"
 #include "res/resource_ids.h"
+#include "tests/support/process_state.h"
 
 namespace norvane::reliability {
 namespace {
@@ -21,9 +22,7 @@ bool OnClosingPage(HeadlessFrontEnd& u) {
 
 JourneyEnd RunJourney() {
   JourneyEnd end;
-  // Process-wide switches, as at the start of a program.
-  app::versionCheckPending = true;
-  link::traceLogEnabled = false;
+  testsupport::ResetProcessState();
 
   HeadlessFrontEnd ui;
   // The whole version-up happens inside one step's wait; faults make it long.

@@ -24,6 +24,7 @@
 #include "tests/reliability/scratch_prefix.h"
 #include "tests/reliability/sim_process.h"
 #include "tests/reliability/trace_log_check.h"
+#include "tests/support/process_state.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_P(PtyFaults, EndsWithItsCodeAndLetsGoOfThePorts) {
   ScratchPrefix prefix;
   platform::ScopedClock clock(std::make_shared<platform::RealClock>(kTimeScale));
   platform::ScopedResourceModule resources(&res::ProgramResources());
-  link::TheCommLog().Reset();
+  testsupport::ResetLinkState();
 
   std::vector<std::string> args = {"--package", NORVANE_PACKAGE_FILE};
   args.insert(args.end(), c.faults.begin(), c.faults.end());
@@ -82,7 +83,7 @@ TEST_P(PtyFaults, EndsWithItsCodeAndLetsGoOfThePorts) {
   const ProcessResources before = ProcessResources::Now();
   const JourneyEnd end = RunJourney();
   protocol::VerUpController::Instance().ReleaseLink();
-  link::TheCommLog().Reset();  // the log stays open to the end of a process
+  testsupport::ResetLinkState();  // the log stays open to the end of a process
   const ProcessResources after = ProcessResources::Now();
   const std::string report = sim.Stop();
 
@@ -129,6 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--silent-from", "ffs"},
                 Page::kFailure,
                 protocol::RESULT_TIMEOUT}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

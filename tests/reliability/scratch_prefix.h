@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tests/support/scratch_dir.h"
+
 namespace norvane::reliability {
 
 class ScratchPrefix {
@@ -17,7 +19,7 @@ class ScratchPrefix {
   std::string TraceLog() const { return path_ + "/drive_c/HV82TL.log"; }
 
  private:
-  std::string base_;
+  testsupport::ScratchDir dir_{"norvane-rel"};
   std::string path_;
   std::string previous_;
   bool hadPrevious_ = false;

@@ -20,6 +20,7 @@
 #include "tests/reliability/process_resources.h"
 #include "tests/reliability/scratch_prefix.h"
 #include "tests/reliability/trace_log_check.h"
+#include "tests/support/process_state.h"
 #include "tools/package_builder.h"
 
 namespace norvane::reliability {
@@ -182,7 +183,7 @@ RunOutcome RunSeed(std::uint64_t seed) {
     auto clock = std::make_shared<platform::VirtualClock>(kStart);
     platform::ScopedClock installedClock(clock);
     platform::ScopedResourceModule resources(&module);
-    link::TheCommLog().Reset();
+    testsupport::ResetLinkState();
 
     sim::HandsetOptions options = out.schedule.HandsetOptions();
     if (!out.schedule.fullPackage) {
@@ -206,8 +207,7 @@ RunOutcome RunSeed(std::uint64_t seed) {
       for (const std::string& e : handset.errors()) out.violations.push_back("handset: " + e);
     }
     clock->RemoveTimedSource(&watchdog);
-    link::traceLogEnabled.store(false);
-    link::TheCommLog().Reset();  // closes the log, as the end of the process does
+    testsupport::ResetLinkState();  // closes the log, as the end of the process does
     out.handset = report.outcome;
     out.phases = report.phases;
     out.handsetSummary =

@@ -38,9 +38,8 @@ std::string ReadText(const std::string& path) {
 
 SimProcess::SimProcess(const std::string& program, const std::string& prefix, double timeScale,
                        const std::vector<std::string>& args) {
-  char pattern[] = "/tmp/norvane-sim-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return;
-  dir_ = pattern;
+  if (!scratch_.ok()) return;
+  dir_ = scratch_.path();
   std::vector<std::string> argv = {
       program,    "--timing",           "fast", "--ready-file", dir_ + "/ready",
       "--report", dir_ + "/report.json"};
@@ -68,11 +67,6 @@ SimProcess::SimProcess(const std::string& program, const std::string& prefix, do
 
 SimProcess::~SimProcess() {
   Stop();
-  if (!dir_.empty()) {
-    std::remove((dir_ + "/ready").c_str());
-    std::remove((dir_ + "/report.json").c_str());
-    rmdir(dir_.c_str());
-  }
 }
 
 std::string SimProcess::Stop() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 namespace norvane::reliability {
 
 class SimProcess {
@@ -26,7 +28,8 @@ class SimProcess {
   std::string Stop();
 
  private:
-  std::string dir_;
+  testsupport::ScratchDir scratch_{"norvane-sim"};
+  std::string dir_;  // empty when the scratch folder could not be made
   pid_t pid_ = -1;
   bool ready_ = false;
 };

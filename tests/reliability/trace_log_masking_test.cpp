@@ -18,6 +18,7 @@
 #include "tests/reliability/fault_schedule.h"
 #include "tests/reliability/scratch_prefix.h"
 #include "tests/reliability/trace_log_check.h"
+#include "tests/support/process_state.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ TEST(TraceLogMasking, NoCodeShowsWhateverTheChunks) {
     reliability::ScratchPrefix prefix;
     auto clock = std::make_shared<platform::VirtualClock>(1000000);
     platform::ScopedClock installed(clock);
-    link::TheCommLog().Reset();
+    testsupport::ResetLinkState();
     link::traceLogEnabled = true;
     SeedSequence r(seed);
     EchoInPieces far(*clock, r);
@@ -121,8 +122,7 @@ TEST(TraceLogMasking, NoCodeShowsWhateverTheChunks) {
       link.Close();
     }
     platform::UnregisterInProcessDevice("COM5");
-    link::traceLogEnabled = false;
-    link::TheCommLog().Reset();
+    testsupport::ResetLinkState();
     int links = 0;
     const std::vector<std::string> violations =
         reliability::CheckTraceLog(prefix.TraceLog(), &links);

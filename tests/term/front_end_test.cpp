@@ -16,6 +16,7 @@
 
 #include "platform/term/interrupt_policy.h"
 #include "platform/term/terminal_front_end.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/term/dialog_pages.h"
 #include "tests/term/wizard_fixture.h"
 
@@ -348,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Termination and a closed terminal end the wizard without asking.
         StopCase{"TerminateEndsWithoutAsking", StopRequest::kTerminate, 0, IDCANCEL, {}},
         StopCase{"HangupEndsWithoutAsking", StopRequest::kHangup, 0, IDCANCEL, {}}),
-    [](const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<StopCase>& test) { return test.param.name; });
 
 TEST_F(FrontEndTest, AHangUpWhileABoxIsOpenAnswersItAndEnds) {
   const INT_PTR result = Run([&] {
@@ -483,10 +484,8 @@ class InhibitorTest : public FrontEndTest {
  protected:
   void SetUp() override {
     FrontEndTest::SetUp();
-    dir_ =
-        std::filesystem::temp_directory_path() / ("norvane-front-end-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    fake_ = (dir_ / "systemd-inhibit").string();
+    ASSERT_TRUE(dir_.ok());
+    fake_ = dir_ / "systemd-inhibit";
     std::ofstream(fake_) << "#!/bin/sh\n"
                          << "echo held > \"$0.ready\"\n"
                          << "for last; do :; done\n"
@@ -494,9 +493,7 @@ class InhibitorTest : public FrontEndTest {
     chmod(fake_.c_str(), 0755);
     mkfifo((fake_ + ".ready").c_str(), 0600);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::filesystem::path dir_;
+  norvane::testsupport::ScratchDir dir_{"norvane-front-end"};
   std::string fake_;
 };
 

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "\xff\x80"
                    "b",
                    {Char('b')}}),
-    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DecodeCase>& test) { return std::string(test.param.name); });
 
 TEST(InputParser, SequencesSplitAcrossReadsAreWhole) {
   InputParser parser;
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "\x1b[1;6D"
                                   "a",
                                   false, false}),
-    [](const ::testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StartupCase>& test) { return std::string(test.param.name); });
 
 TEST(StartupKeys, KeysTypedAfterTheWizardAppearedCountForNothing) {
   StartupKeys keys;

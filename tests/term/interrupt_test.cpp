@@ -14,6 +14,7 @@
 #include "platform/term/interrupt_policy.h"
 #include "platform/term/signal_pipe.h"
 #include "platform/term/sleep_inhibitor.h"
+#include "tests/support/scratch_dir.h"
 
 namespace norvane::platform::term {
 namespace {
@@ -65,11 +66,8 @@ TEST(SignalPipe, SignalsThatWouldEndTheProgramBecomeBytes) {
 class SleepInhibitorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("norvane-inhibit-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-    fake_ = (dir_ / "systemd-inhibit").string();
+    ASSERT_TRUE(dir_.ok());
+    fake_ = dir_ / "systemd-inhibit";
     // Stands in for systemd-inhibit: notes its arguments and its process id,
     // then runs the holder that it was given last, as the real one does.
     std::ofstream(fake_) << "#!/bin/sh\n"
@@ -81,7 +79,6 @@ class SleepInhibitorTest : public ::testing::Test {
     chmod(fake_.c_str(), 0755);
     mkfifo((fake_ + ".ready").c_str(), 0600);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   static std::string Read(const std::string& path) {
     std::ifstream in(path);
@@ -90,7 +87,7 @@ class SleepInhibitorTest : public ::testing::Test {
     return s.str();
   }
 
-  std::filesystem::path dir_;
+  testsupport::ScratchDir dir_{"norvane-inhibit"};
   std::string fake_;
 };
 
@@ -138,7 +135,7 @@ TEST_F(SleepInhibitorTest, GoesOnWithoutLogindOrWithoutTheProgram) {
   EXPECT_NE(noLogind.Note().find("logind"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(fake_ + ".args"));
 
-  SleepInhibitor noProgram({(dir_ / "missing").string(), "/bin/cat", [] { return true; }});
+  SleepInhibitor noProgram({dir_ / "missing", "/bin/cat", [] { return true; }});
   EXPECT_FALSE(noProgram.Acquire());
   EXPECT_NE(noProgram.Note().find("without a sleep inhibitor"), std::string::npos);
   noProgram.Release();  // harmless

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"line_ends_of_every_kind", u8"a\r\nb\nc\rd\r\n", 5, {u8"a", u8"b", u8"c", u8"d"}},
         WrapCase{"empty_lines_stay", u8"a\r\n\r\nb", 5, {u8"a", u8"", u8"b"}},
         WrapCase{"a_wide_character_in_one_column", u8"あい", 1, {u8"あ", u8"い"}}),
-    [](const ::testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WrapCase>& test) { return std::string(test.param.name); });
 
 // Every text of every page, at the widths the layout may give it: nothing is
 // lost, no line is too wide, none starts with a closing mark.

@@ -5,12 +5,15 @@
 
 #include <random>
 
-#include "platform/ui/avi_writer.h"
 #include "platform/ui/rle8.h"
 #include "tests/ui/ui_test_support.h"
+#include "tools/mkassets/avi_writer.h"
 
 namespace norvane::platform::testing {
 namespace {
+
+using tools::AviFormat;
+using tools::WriteRle8AviFromFrames;
 
 using ::testing::IsEmpty;
 

@@ -5,11 +5,13 @@
 
 #include "platform/ui/bmp.h"
 #include "tests/ui/ui_test_support.h"
+#include "tools/mkassets/bmp_writer.h"
 
 namespace norvane::platform::testing {
 namespace {
 
 using ::testing::IsEmpty;
+using tools::EncodeBmp24;
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kRed = RGB(200, 10, 20);

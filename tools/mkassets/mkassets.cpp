@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/avi_writer.h"
-#include "platform/ui/bmp.h"
 #include "platform/ui/dialog_template.h"
 #include "res/dialog_templates.h"
 #include "tools/mkassets/agreement_text.h"
+#include "tools/mkassets/avi_writer.h"
+#include "tools/mkassets/bmp_writer.h"
 #include "tools/mkassets/handset_picture.h"
 #include "tools/mkassets/icon_resource.h"
 #include "tools/mkassets/transfer_clip.h"
@@ -46,19 +46,19 @@ std::vector<std::uint8_t> SidePicture() {
       surface.SetPixel(x, y, norvane::platform::RGB(p.r, p.g, p.b));
     }
   // As Windows keeps RT_BITMAP resources: without the file header.
-  return norvane::platform::EncodeBmp24(surface, false);
+  return norvane::tools::EncodeBmp24(surface, false);
 }
 
 std::vector<std::uint8_t> TransferClip() {
   const auto clip = norvane::tools::DrawTransferClip();
-  norvane::platform::AviFormat format;
+  norvane::tools::AviFormat format;
   format.width = norvane::tools::kClipWidth;
   format.height = norvane::tools::kClipHeight;
   format.microSecPerFrame = norvane::tools::kClipFrameMs * 1000;
   for (const Rgb& c : clip.palette) format.palette.push_back({c.r, c.g, c.b});
   std::vector<std::vector<std::uint8_t>> frames;
   for (const auto& frame : clip.frames) frames.push_back(frame.pixels());
-  return norvane::platform::WriteRle8AviFromFrames(format, frames);
+  return norvane::tools::WriteRle8AviFromFrames(format, frames);
 }
 
 bool WriteIcon(const std::string& dir) {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "tests/support/scratch_dir.h"
+
 namespace norvane::testing {
 
 class TempPrefix {
@@ -12,10 +14,10 @@ class TempPrefix {
   TempPrefix(const TempPrefix&) = delete;
   TempPrefix& operator=(const TempPrefix&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return dir_.path(); }
 
  private:
-  std::string path_;
+  testsupport::ScratchDir dir_{"norvane-test"};
 };
 
 }  // namespace norvane::testing

@@ -9,7 +9,10 @@
 
 #include "platform/ui/avi.h"
 
-namespace norvane::platform {
+namespace norvane::tools {
+
+using platform::BYTE;
+using platform::PaletteEntry;
 
 struct AviFormat {
   int width = 0;
@@ -28,4 +31,4 @@ std::vector<BYTE> WriteRle8Avi(const AviFormat& format,
 std::vector<BYTE> WriteRle8AviFromFrames(const AviFormat& format,
                                          const std::vector<std::vector<BYTE>>& frames);
 
-}  // namespace norvane::platform
+}  // namespace norvane::tools

@@ -1,12 +1,14 @@
-#include "platform/ui/avi_writer.h"
+#include "tools/mkassets/avi_writer.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/ui/rle8.h"
 
-namespace norvane::platform {
+namespace norvane::tools {
 namespace {
+
+using namespace platform;
 
 class Riff {
  public:
@@ -145,4 +147,4 @@ std::vector<BYTE> WriteRle8AviFromFrames(const AviFormat& format,
   return WriteAvi(format, coded, true);
 }
 
-}  // namespace norvane::platform
+}  // namespace norvane::tools
