@@ -186,7 +186,8 @@ RegistryValue RegistryValue::Text(std::string name, std::string_view text) {
 
 RegistryData RegistryData::Parse(std::string_view text) {
   RegistryData data;
-  std::optional<std::size_t> key;  // nothing: the lines go to no key
+  constexpr std::size_t kNoKey = static_cast<std::size_t>(-1);
+  std::size_t key = kNoKey;  // kNoKey: the lines go to no key
   std::string joined;
   const auto takeLine = [&text] {
     const std::size_t end = text.find('\n');
@@ -209,12 +210,12 @@ RegistryData RegistryData::Parse(std::string_view text) {
     }
     if (line.empty() || line.front() == ';' || line == "REGEDIT4") continue;
     if (line.front() == '[') {
-      key.reset();
+      key = kNoKey;
       if (auto path = ParseKeyLine(line)) key = data.MakeKeyAt(*path);
       continue;
     }
-    if (!key) continue;
-    if (auto value = ParseValueLine(line)) data.SetValueAt(*key, std::move(*value));
+    if (key == kNoKey) continue;
+    if (auto value = ParseValueLine(line)) data.SetValueAt(key, std::move(*value));
   }
   return data;
 }

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Bursts, WizardBurstTest,
                                            BurstRow{"ThreeKeys", 3, true},
                                            BurstRow{"TwoClicks", 2, false},
                                            BurstRow{"ThreeClicks", 3, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace norvane::app::test

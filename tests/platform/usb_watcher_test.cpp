@@ -176,7 +176,7 @@ TEST_P(UsbWatcherIgnores, OtherDevicesAndInterfaces) {
 INSTANTIATE_TEST_SUITE_P(, UsbWatcherIgnores,
                          ::testing::Values(IgnoredCase{"OtherVendor", "ffff", "00"},
                                            IgnoredCase{"OtherInterface", kVendor, "01"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(UsbDevicesTest, ListsUsbTtysWithIdsAndInterfaces) {
   FakeUsbTree tree;

@@ -122,7 +122,7 @@ TEST_F(RouterTest, ClicksPressWhatIsUnderThem) {
 
 TEST(MessageBoxRouting, KeysAndClicksAnswerTheBox) {
   PageView view = testing::AllPages()[0];
-  view.messageBox = MessageBoxView{"q", "q?", {"Yes(Y)", "No(N)"}, 0};
+  view.messageBox = MessageBoxView{"q", "q?", {"Yes(Y)", "No(N)"}, 0, ""};
   const SheetLayout layout = LayoutSheet(view, 80, 24);
   MessageBoxInput box{2, 0, 1, {'Y', 'N'}};
   EXPECT_EQ(RouteMessageBoxInput(Key(VK_RETURN), layout, box), 0);
