@@ -13,22 +13,6 @@ struct RaisedResult {
   ResultCode code;
 };
 
-// The run reads the link on its own thread, so that an answer wakes it
-// directly instead of through the serial read thread.
-class DirectReceive {
- public:
-  explicit DirectReceive(link::CommLink& link) : link_(link), began_(link_.BeginDirectReceive()) {}
-  ~DirectReceive() {
-    if (began_) link_.EndDirectReceive();
-  }
-  DirectReceive(const DirectReceive&) = delete;
-  DirectReceive& operator=(const DirectReceive&) = delete;
-
- private:
-  link::CommLink& link_;
-  const bool began_;
-};
-
 }  // namespace
 
 CommunicationProtocol::CommunicationProtocol(platform::HWND window, link::CommLink& link)
@@ -69,7 +53,6 @@ void CommunicationProtocol::Raise(ResultCode code) {
 
 ResultCode CommunicationProtocol::Run() {
   link_.ClearReceive();
-  const DirectReceive direct(link_);
   ResultCode result = RESULT_OK;
   StartTimer();
   try {
@@ -91,11 +74,8 @@ ResultCode CommunicationProtocol::Run() {
 }
 
 void CommunicationProtocol::Wait() {
-  // The descriptor is asked for on every wait: once the line hangs up there
-  // is none, and the wait is for messages and timers alone.
-  short revents = 0;
-  platform::WaitForWorkOrReadable(platform::kForever, link_.WatchedHandle(), &revents);
-  link_.NoteWatchedEvents(revents);
+  // The link wakes the wait when its read thread has queued bytes.
+  platform::WaitForWork(platform::kForever);
 }
 
 bool CommunicationProtocol::PumpMessages(ResultCode* result) {

@@ -16,6 +16,8 @@
 #   startkeys   Ctrl+Shift+Left and Ctrl+Shift+F5 typed while the program
 #               starts: the check skips the model comparison and the trace log
 #               is written; cancelled on the confirm page, status 2
+#   garbage     the happy path against a handset that sends noise before
+#               every answer: the same success, images and status as happy
 set -uo pipefail
 mode=$1 norvane=$2 sim=$3 package=$4 work=$5
 scale=${NORVANE_E2E_TIME_SCALE:-200}
@@ -26,6 +28,7 @@ case $mode in
   noupdate) sim_args=(--version newer) ;;
   failure) sim_args=(--other-model) ;;
   startkeys) sim_args=(--other-model) delay="sleep 1;" ;;
+  garbage) sim_args=(--garbage) ;;
 esac
 
 rm -rf "$work" && mkdir -p "$work/prefix" && chmod 700 "$work/prefix"
