@@ -37,12 +37,12 @@ std::string ReadText(const std::string& path) {
 }  // namespace
 
 SimProcess::SimProcess(const std::string& program, const std::string& prefix, double timeScale,
-                       const std::vector<std::string>& args) {
+                       const std::string& timing, const std::vector<std::string>& args) {
   char pattern[] = "/tmp/norvane-sim-XXXXXX";
   if (mkdtemp(pattern) == nullptr) return;
   dir_ = pattern;
   std::vector<std::string> argv = {
-      program,    "--timing",           "fast", "--ready-file", dir_ + "/ready",
+      program,    "--timing",           timing, "--ready-file", dir_ + "/ready",
       "--report", dir_ + "/report.json"};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = {"NORVANE_PREFIX=" + prefix,
