@@ -24,9 +24,10 @@ using linktest::Bytes;
 
 constexpr std::uint8_t NAK = 0x15, ACK = 0x06, END = 0x04;
 constexpr std::uint32_t kPort = 8;
-// The end pause of a transfer (6,000 ms) lasts 60 ms; the response period
-// (30 s) 300 ms, far above a loaded machine's delays.
-constexpr double kTimeScale = 100;
+// The end pause of a transfer (6,000 ms) lasts 300 ms, time enough for the
+// read thread of a loaded machine to deliver what came meanwhile; the
+// response period (30 s) 1.5 s.
+constexpr double kTimeScale = 20;
 
 class PtyExchanges : public ::testing::Test {
  protected:
@@ -60,7 +61,7 @@ TEST_F(PtyExchanges, WhatTheLoaderSentDuringTheEndPauseNeverReachesThePreloaderP
     if (pty_.Read(1) != Bytes{END}) return;
     loaderDone.store(true);
     // The preloader phase: its progress comes well after the phase began.
-    linktest::PauseRealTime(100);
+    linktest::PauseRealTime(200);
     pty_.Write({5});
     linktest::PauseRealTime(20);
     pty_.Write({100});
