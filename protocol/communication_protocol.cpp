@@ -104,8 +104,9 @@ bool CommunicationProtocol::PumpMessages(ResultCode* result) {
         return false;
       }
       const TimerId timer{msg.hwnd, msg.wParam};
-      again = std::any_of(handled.begin(), handled.begin() + handledCount,
-                          [&](const TimerId& t) { return t.hwnd == timer.hwnd && t.id == timer.id; });
+      again = std::any_of(handled.begin(), handled.begin() + handledCount, [&](const TimerId& t) {
+        return t.hwnd == timer.hwnd && t.id == timer.id;
+      });
       if (!again && handledCount < handled.size()) handled[handledCount++] = timer;
     } else if (msg.message == app::WMU_ABORT) {
       if (!OnAbortRequest()) {

@@ -41,10 +41,10 @@ ResultCode XModemDownLoad::Download(const std::uint8_t* data, std::uint32_t tota
 bool XModemDownLoad::ReceiveStep() {
   std::uint8_t byte = 0;
   while (TakeByte(&byte)) {
-    const bool awaited = state_ == kWaitingForNak
-                             ? byte == kNak
-                             : state_ == kAwaitingAnswer &&
-                                   (byte == kAck || byte == kNak || byte == kCan);
+    const bool awaited =
+        state_ == kWaitingForNak
+            ? byte == kNak
+            : state_ == kAwaitingAnswer && (byte == kAck || byte == kNak || byte == kCan);
     if (awaited || platform::GetTickCount() - awaitingSince_ < kAnswerWindowMs) {
       CommunicationProtocol::ReceiveStep();
     }

@@ -1,6 +1,6 @@
 // The serial port over real pty pairs and over the in-process device.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>

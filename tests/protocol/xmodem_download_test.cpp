@@ -198,14 +198,13 @@ TEST_P(XModemChatter, NoiseThatIsNeverAnAnswerEndsTheTransfer) {
   clock_->Advance(900000);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Chatter, XModemChatter,
-    ::testing::Values(
-        // Counted from the start: the byte at 299,010 ms is the last within.
-        ChatterCase{"instead_of_the_first_nak", false, 299010u + 30000u},
-        // Counted from the header block, out at 20 ms: the byte at 300,010 ms.
-        ChatterCase{"instead_of_an_answer", true, 300010u + 30000u}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Chatter, XModemChatter,
+                         ::testing::Values(
+                             // Counted from the start: the byte at 299,010 ms is the last within.
+                             ChatterCase{"instead_of_the_first_nak", false, 299010u + 30000u},
+                             // Counted from the header block, out at 20 ms: the byte at 300,010 ms.
+                             ChatterCase{"instead_of_an_answer", true, 300010u + 30000u}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The gap: with addressBase 0x1000000 - 2 KiB the block that ends at image
 // offset 128 + 2 KiB reaches the gap.

@@ -48,17 +48,27 @@ std::string Block(const sim::BlockRef& b) {
 
 const char* PointOption(sim::SilencePoint point) {
   switch (point) {
-    case sim::SilencePoint::kStart: return "start";
-    case sim::SilencePoint::kReset: return "reset";
-    case sim::SilencePoint::kReboot: return "reboot";
-    case sim::SilencePoint::kVersion: return "version";
-    case sim::SilencePoint::kPreloader: return "preloader";
-    case sim::SilencePoint::kFfs: return "ffs";
-    case sim::SilencePoint::kSum: return "sum";
-    case sim::SilencePoint::kShipment: return "shipment";
-    case sim::SilencePoint::kFinalize: return "finalize";
+    case sim::SilencePoint::kStart:
+      return "start";
+    case sim::SilencePoint::kReset:
+      return "reset";
+    case sim::SilencePoint::kReboot:
+      return "reboot";
+    case sim::SilencePoint::kVersion:
+      return "version";
+    case sim::SilencePoint::kPreloader:
+      return "preloader";
+    case sim::SilencePoint::kFfs:
+      return "ffs";
+    case sim::SilencePoint::kSum:
+      return "sum";
+    case sim::SilencePoint::kShipment:
+      return "shipment";
+    case sim::SilencePoint::kFinalize:
+      return "finalize";
     case sim::SilencePoint::kBlock:
-    case sim::SilencePoint::kNone: break;
+    case sim::SilencePoint::kNone:
+      break;
   }
   return nullptr;
 }
@@ -86,8 +96,7 @@ bool HandsetArguments(const FaultSchedule& schedule, std::vector<std::string>* a
         break;
       case FaultKind::kLatePort:
         // Whole seconds, rounded up: never earlier than the schedule says.
-        args->insert(args->end(),
-                     {"--data-port-delay", std::to_string((f.ms + 999) / 1000)});
+        args->insert(args->end(), {"--data-port-delay", std::to_string((f.ms + 999) / 1000)});
         break;
       case FaultKind::kUnopenablePort:
         args->insert(args->end(),
@@ -181,8 +190,8 @@ TEST_P(PtySeededRuns, KeepEveryInvariant) {
     }
     EXPECT_NE(end.page, Page::kNoUpdate) << "the handset's older version was taken for newer";
     if (schedule.Recoverable(BuiltInBlocks().blocks)) {
-      EXPECT_EQ(end.page, Page::kSuccess) << "faults that a sound system rides out, and "
-                                          << std::hex << "0x" << end.code;
+      EXPECT_EQ(end.page, Page::kSuccess)
+          << "faults that a sound system rides out, and " << std::hex << "0x" << end.code;
     }
     for (const std::string& leak : ProcessResources::Leaks(before, after)) ADD_FAILURE() << leak;
     for (const std::string& v : CheckTraceLog(prefix.TraceLog())) ADD_FAILURE() << v;
