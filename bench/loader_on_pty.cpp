@@ -1,6 +1,8 @@
 #include "bench/loader_on_pty.h"
 
 #include <poll.h>
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <cstring>
 
 #include "norvane/settings.h"
-#include "platform/clock/clock.h"
 #include "platform/dev/machine_prefix.h"
 
 namespace norvane::bench {
@@ -36,7 +37,19 @@ LoaderOnPty::~LoaderOnPty() {
 }
 
 std::uint64_t LoaderOnPty::Now() const {
-  return timeBase_ + platform::TheClock().Now();
+  // Real time, whatever the process's clock: the host's pauses may be sped
+  // up, the loader's patience with a frame is not.
+  return timeBase_ + static_cast<std::uint64_t>(realTime_.Seconds() * 1000);
+}
+
+double LoaderOnPty::ServerCpuSeconds() {
+  clockid_t id{};
+  timespec t{};
+  if (!thread_.joinable() || ::pthread_getcpuclockid(thread_.native_handle(), &id) != 0 ||
+      ::clock_gettime(id, &t) != 0) {
+    return 0;
+  }
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 bool LoaderOnPty::Start(std::string* error) {
@@ -59,7 +72,7 @@ bool LoaderOnPty::Start(std::string* error) {
     *error = "the simulated handset did not come up in its loader";
     return false;
   }
-  timeBase_ -= platform::TheClock().Now();
+  realTime_ = Stopwatch();
 
   pty_ = sim::PtyPort::Create(true, error);
   if (!pty_) return false;

@@ -1,6 +1,7 @@
 // The simulated handset's loader on a pty pair, served by a thread of the
 // benchmark: the far end of an image transfer. The handset has already been
-// rebooted into its loader, answers without latency, asks for block 1 every
+// rebooted into its loader, keeps real time whatever the process's clock,
+// answers without latency, asks for block 1 every
 // millisecond until it comes (so that a transfer starts as soon as it looks
 // for the NAK), and its data port is COM`number`, linked under dosdevices in
 // the machine prefix, where the system's link opens it as it opens a USB
@@ -13,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/stopwatch.h"
 #include "sim/model/handset_model.h"
 #include "sim/program/pty_port.h"
 
@@ -34,6 +36,9 @@ class LoaderOnPty {
   bool WaitForImages(std::size_t count, int maxWaitMs);
   // Stops serving and tells what the loader took.
   sim::HandsetReport Stop();
+  // CPU time (user and system) of the thread that serves, so far; 0 once
+  // it has stopped.
+  double ServerCpuSeconds();
 
  private:
   void Serve();
@@ -45,6 +50,7 @@ class LoaderOnPty {
   std::unique_ptr<sim::PtyPort> pty_;
   std::string link_;
   std::uint64_t timeBase_ = 0;
+  Stopwatch realTime_;
   std::atomic<bool> stop_{false};
   std::atomic<std::size_t> completeImages_{0};
   std::thread thread_;

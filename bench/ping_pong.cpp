@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "bench/stopwatch.h"
+#include "platform/clock/clock.h"
 
 namespace norvane::bench {
 namespace {
@@ -84,23 +85,29 @@ bool SendFrame(int fd, const std::uint8_t* frame) {
 
 }  // namespace
 
-double PingPongSeconds(std::uint32_t blocks) {
+double PingPongSeconds(std::uint32_t blocks, std::uint32_t pauseMs, double* senderCpuSeconds) {
   int master = -1, slave = -1;
   if (!OpenPair(&master, &slave)) return -1;
   std::uint8_t frame[kFrameBytes];
   FillFrame(frame);
   std::thread responder(Respond, master, blocks);
+  const double cpuBefore = ThreadCpuSeconds();
   const Stopwatch watch;
   std::uint32_t done = 0;
-  while (done < blocks && SendFrame(slave, frame) && AwaitAnswer(slave)) ++done;
+  while (done < blocks && SendFrame(slave, frame)) {
+    platform::Sleep(pauseMs);
+    if (!AwaitAnswer(slave)) break;
+    ++done;
+  }
   const double seconds = watch.Seconds();
+  if (senderCpuSeconds != nullptr) *senderCpuSeconds = ThreadCpuSeconds() - cpuBefore;
   ::close(slave);  // ends a responder left waiting
   responder.join();
   ::close(master);
   return done == blocks ? seconds : -1;
 }
 
-double RelayedPingPongSeconds(std::uint32_t blocks) {
+double RelayedPingPongSeconds(std::uint32_t blocks, std::uint32_t pauseMs) {
   int master = -1, slave = -1;
   if (!OpenPair(&master, &slave)) return -1;
   std::uint8_t frame[kFrameBytes];
@@ -122,6 +129,7 @@ double RelayedPingPongSeconds(std::uint32_t blocks) {
   const Stopwatch watch;
   std::uint32_t done = 0;
   while (done < blocks && SendFrame(slave, frame)) {
+    platform::Sleep(pauseMs);
     std::unique_lock lock(mutex);
     // Bounded like the direct sender's poll: a lost answer ends the run.
     if (!arrived.wait_for(lock, std::chrono::seconds(5), [&] { return answers > done; })) break;

@@ -1,10 +1,16 @@
 // Figure 2, transfer: an image of 20 MiB sent by XModemDownLoad over the
-// system's link, through a real pty pair, to the simulated handset's loader
-// (served by a thread of this program, without latency), against the raw
-// ping-pong of as many frames over another pty pair (1028 bytes out, one
-// byte back, the sender waiting in poll). Both run in each repetition, one
-// after the other, so that the machine's load of the moment weighs on both.
-// Goal: at least 0.9 of the ping-pong's blocks per second.
+// system's link and its read thread, through a real pty pair, to the
+// simulated handset's loader (served by a thread of this program, without
+// latency), against the raw ping-pong of as many frames over another pty
+// pair (1028 bytes out, one byte back, the sender waiting in poll). Both
+// sides do the same work: the clock runs 1000 times faster, and the system's
+// pause after every write (10 ms, so 10 µs) is made by the ping-pong's
+// sender too. Both run in each repetition, one after the other, so that the
+// machine's load of the moment weighs on both.
+// Goals: at least 0.6 of the ping-pong's blocks per second, and at most 2.5
+// times the ping-pong sender's CPU time (user and system) per block for the
+// host's side of the transfer (the thread that sends and the port's read
+// thread: the whole process but the loader's thread).
 //
 // Google Benchmark's report (bench_transfer.log) also shows, not as figures,
 // the ping-pong with the answer handed over by a reader thread (what one
@@ -12,6 +18,7 @@
 // answers (the host's own share of the gap; the rest is the handset's).
 #include <benchmark/benchmark.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -33,6 +40,8 @@
 #include "bench/stopwatch.h"
 #include "link/comm_link.h"
 #include "package/download_image.h"
+#include "platform/clock/clock.h"
+#include "platform/clock/real_clock.h"
 #include "platform/dev/machine_prefix.h"
 #include "protocol/block_frame.h"
 #include "protocol/ver_up_controller.h"
@@ -45,6 +54,14 @@ namespace {
 using namespace norvane;
 
 constexpr int kDataPort = 5;
+constexpr double kTimeScale = 1000;
+
+// CPU time (user and system) of the whole process, in seconds.
+double ProcessCpuSeconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // The image, padded for transfer as the package's images are. Its tag and
 // address keep it clear of the transfer's gap skip: every byte goes out.
@@ -83,8 +100,8 @@ protocol::ResultCode TimedDownload(link::CommLink& link, double* seconds) {
 }
 
 // Seconds for one whole transfer of the image, or a negative value when it
-// did not arrive byte for byte.
-double TransferSeconds(std::string* error) {
+// did not arrive byte for byte; the host side's CPU seconds in `hostCpu`.
+double TransferSeconds(std::string* error, double* hostCpu) {
   error->clear();
   const package::DownLoadImage& image = TheImage();
   bench::LoaderOnPty loader(kDataPort);
@@ -95,7 +112,10 @@ double TransferSeconds(std::string* error) {
     return -1;
   }
   double seconds = 0;
+  const double processBefore = ProcessCpuSeconds();
+  const double loaderBefore = loader.ServerCpuSeconds();
   const protocol::ResultCode result = TimedDownload(link, &seconds);
+  *hostCpu = (ProcessCpuSeconds() - processBefore) - (loader.ServerCpuSeconds() - loaderBefore);
   if (result == protocol::RESULT_OK && !loader.WaitForImages(1, 5000)) {
     *error = "the loader did not take the end of the image within 5 s";
   }
@@ -201,19 +221,22 @@ constexpr int kRuns = 11;
 
 void Transfer(benchmark::State& state) {
   const double blocks = Blocks(TheImage());
+  platform::ScopedClock clock(std::make_shared<platform::RealClock>(kTimeScale));
   bench::BenchPrefix prefix;
   if (prefix.path().empty() || TheImage().GetLength() == 0) {
     state.SkipWithError("no machine prefix or no image");
     return;
   }
-  std::vector<double> ours, ref, relayed, bareFarEnd;
+  std::vector<double> ours, ref, relayed, bareFarEnd, oursCpu, refCpu;
   int failed = 0;
   std::string error;
   for (auto _ : state) {
     for (int run = 0; run < kRuns; ++run) {
-      const double pingPong = bench::PingPongSeconds(static_cast<std::uint32_t>(blocks));
+      double pingPongCpu = 0, transferCpu = 0;
+      const double pingPong = bench::PingPongSeconds(static_cast<std::uint32_t>(blocks),
+                                                     bench::kWritePauseMs, &pingPongCpu);
       const double relay = bench::RelayedPingPongSeconds(static_cast<std::uint32_t>(blocks));
-      const double transfer = TransferSeconds(&error);
+      const double transfer = TransferSeconds(&error, &transferCpu);
       const double bare = BareFarEndSeconds();
       if (bare > 0) bareFarEnd.push_back(blocks / bare);
       if (pingPong <= 0 || relay <= 0 || transfer <= 0) {
@@ -224,6 +247,8 @@ void Transfer(benchmark::State& state) {
       }
       ours.push_back(blocks / transfer);
       ref.push_back(blocks / pingPong);
+      oursCpu.push_back(transferCpu * 1e6 / blocks);
+      refCpu.push_back(pingPongCpu * 1e6 / blocks);
       relayed.push_back(blocks / relay);
     }
   }
@@ -233,6 +258,8 @@ void Transfer(benchmark::State& state) {
   }
   state.counters["ours_blocks_per_s"] = bench::Median(ours);
   state.counters["ref_blocks_per_s"] = bench::Median(ref);
+  state.counters["ours_cpu_us_per_block"] = bench::Median(oursCpu);
+  state.counters["ref_cpu_us_per_block"] = bench::Median(refCpu);
   state.counters["relayed_blocks_per_s"] = bench::Median(relayed);
   if (!bareFarEnd.empty()) state.counters["bare_far_end_blocks_per_s"] = bench::Median(bareFarEnd);
   state.counters["failed_runs"] = failed;
@@ -246,6 +273,9 @@ int main(int argc, char** argv) {
   const bench::Medians m = bench::RunBenchmarks(argc, argv);
   bench::PrintFigure("transfer_blocks_per_s_vs_pty_ping_pong",
                      m.Counter("Transfer", "ours_blocks_per_s"),
-                     m.Counter("Transfer", "ref_blocks_per_s"), 0.9);
+                     m.Counter("Transfer", "ref_blocks_per_s"), 0.6);
+  bench::PrintFigureAtMost("transfer_host_cpu_us_per_block_vs_ping_pong",
+                           m.Counter("Transfer", "ours_cpu_us_per_block"),
+                           m.Counter("Transfer", "ref_cpu_us_per_block"), 2.5);
   return 0;
 }

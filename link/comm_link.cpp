@@ -19,12 +19,6 @@ void LinkReceiveCallback(const std::uint8_t* data, std::uint32_t count) {
 
 constexpr std::uint32_t kHighestPort = 255;
 
-// More than a tty's input queue holds.
-constexpr int kClearedChunksAtMost = 64;
-
-static_assert(kReceiveBufferSize >= static_cast<int>(kSerialChunkSize),
-              "a chunk read into the empty queue must fit whole");
-
 }  // namespace
 
 CommLink::CommLink() : receiveBuffer(std::make_unique<RecvBuffer>(kReceiveBufferSize)) {
@@ -72,7 +66,6 @@ protocol::ResultCode CommLink::Open(std::uint32_t portNumber, std::uint32_t baud
 }
 
 protocol::ResultCode CommLink::Close() {
-  directPort = nullptr;
   SerialPort* closing = nullptr;
   {
     std::lock_guard guard(lock);
@@ -102,64 +95,11 @@ std::uint32_t CommLink::Send(const std::uint8_t* data, std::uint32_t count) {
 
 std::uint32_t CommLink::Receive(std::uint8_t* destination, std::uint32_t maximum) {
   const int wanted = static_cast<int>(std::min<std::uint32_t>(maximum, INT_MAX));
-  int taken = receiveBuffer->Get(destination, wanted);
-  if (taken == 0 && wanted > 0 && directPort != nullptr && !directDrained) {
-    // The queue is empty, so a whole chunk fits: nothing is dropped.
-    std::uint8_t chunk[kSerialChunkSize];
-    const std::uint32_t count = ReadPort(chunk);
-    directDrained = count < kSerialChunkSize;
-    if (count > 0) {
-      receiveBuffer->Put(chunk, static_cast<int>(count));
-      taken = receiveBuffer->Get(destination, wanted);
-    }
-  }
-  return static_cast<std::uint32_t>(taken);
-}
-
-bool CommLink::BeginDirectReceive() {
-  if (directPort != nullptr) return false;
-  SerialPort* current = nullptr;
-  {
-    std::lock_guard guard(lock);
-    current = port;
-  }
-  if (SerialBeginDirectRead(current) < 0) return false;
-  directPort = current;
-  directDrained = false;
-  return true;
-}
-
-void CommLink::EndDirectReceive() {
-  SerialEndDirectRead(directPort);
-  directPort = nullptr;
-}
-
-int CommLink::WatchedHandle() {
-  return SerialReadableHandle(directPort);
-}
-
-void CommLink::NoteWatchedEvents(short revents) {
-  if (revents == 0) return;
-  directDrained = false;
-  SerialNoteReadableEvents(directPort, revents);
+  return static_cast<std::uint32_t>(receiveBuffer->Get(destination, wanted));
 }
 
 void CommLink::ClearReceive() {
   receiveBuffer->Clear();
-  if (directPort == nullptr) return;
-  // What the port holds was received too: the read thread would have queued
-  // it by now. Bounded, so that a peer that never stops talking cannot hold
-  // the caller here.
-  std::uint8_t chunk[kSerialChunkSize];
-  for (int chunks = 0; chunks < kClearedChunksAtMost; ++chunks) {
-    if (ReadPort(chunk) == 0) break;
-  }
-}
-
-std::uint32_t CommLink::ReadPort(std::uint8_t* chunk) {
-  const std::uint32_t count = SerialReadDirect(directPort, chunk, kSerialChunkSize);
-  if (count > 0 && traceLogEnabled.load()) TheCommLog().ReceiveRecord(chunk, count);
-  return count;
 }
 
 void CommLink::OnReceive(const std::uint8_t* data, std::uint32_t count) {

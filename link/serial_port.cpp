@@ -20,34 +20,15 @@ void Release(SerialPort* port) {
   delete port;
 }
 
-// Waits while the user reads directly; false once the port closes.
-bool AwaitTurn(SerialPort* port) {
-  std::unique_lock open(port->gate);
-  port->gateOpen.wait(open, [port] { return !port->direct.load() || !port->running.load(); });
-  return port->running.load();
-}
-
 void ReadThread(SerialPort* port) {
   platform::Device& device = *port->handle;
-  while (AwaitTurn(port)) {
+  while (port->running.load()) {
     if (device.WaitReadable() != platform::WaitResult::kReadable) continue;
-    std::lock_guard reading(port->readLock);
-    // The user took the reading over while this thread waited: the bytes
-    // are the user's.
-    if (port->direct.load()) continue;
     // A wake-up for received characters is delivered even when none is left
     // to read: the callback then sees a chunk of 0 bytes.
     const std::uint32_t count = SerialRead(port, port->readBuffer, kSerialChunkSize);
     port->callback(port->readBuffer, count);
   }
-}
-
-void SetDirect(SerialPort* port, bool direct) {
-  {
-    std::lock_guard open(port->gate);
-    port->direct.store(direct);
-  }
-  port->gateOpen.notify_all();
 }
 
 // The device's form of the line settings: the settings as given, DTR and RTS
@@ -89,6 +70,13 @@ SerialPort* SerialOpen(const SerialSettings* settings, SerialReceiveCallback cal
     Release(port);
     return nullptr;
   }
+  // Without its wake the read thread's wait could never be ended, nor the
+  // port closed.
+  if (!port->handle->MakeWake()) {
+    platform::SetLastError(SERIAL_ERR_SETUP);
+    Release(port);
+    return nullptr;
+  }
 
   // Nothing received before the open counts; the purge's result is not
   // checked, the acceptance of the line settings decides.
@@ -120,11 +108,7 @@ void SerialClose(SerialPort* port) {
   if (port == nullptr) return;
   bool threadEnded = true;
   if (port->handle) {
-    {
-      std::lock_guard open(port->gate);
-      port->running.store(false);
-    }
-    port->gateOpen.notify_all();
+    port->running.store(false);
     port->handle->Wake();
     if (port->readThread.joinable()) {
       try {
@@ -179,50 +163,21 @@ std::uint32_t SerialRead(SerialPort* port, std::uint8_t* buffer, std::uint32_t m
   return static_cast<std::uint32_t>(r.count);
 }
 
-int SerialBeginDirectRead(SerialPort* port) {
-  if (port == nullptr || !port->handle || !platform::TheClock().WatchesDescriptors()) return -1;
-  const int fd = port->handle->ReadableHandle();
-  if (fd >= 0) SetDirect(port, true);
-  return fd;
-}
-
-void SerialEndDirectRead(SerialPort* port) {
-  if (port != nullptr && port->direct.load()) SetDirect(port, false);
-}
-
-int SerialReadableHandle(SerialPort* port) {
-  if (port == nullptr || !port->handle || !port->direct.load()) return -1;
-  return port->handle->ReadableHandle();
-}
-
-void SerialNoteReadableEvents(SerialPort* port, short revents) {
-  if (port != nullptr && port->handle) port->handle->NoteReadableEvents(revents);
-}
-
-std::uint32_t SerialReadDirect(SerialPort* port, std::uint8_t* buffer, std::uint32_t maximum) {
-  if (port == nullptr) {
-    platform::SetLastError(SERIAL_ERR_PARAM);
-    return 0;
-  }
-  std::lock_guard reading(port->readLock);
-  return SerialRead(port, buffer, maximum);
-}
-
 std::uint32_t SerialWriteAll(SerialPort* port, const std::uint8_t* data, std::uint32_t count) {
   // The caller may hold a lock that the receive callback takes (the link's)
   // through every pause below.
   platform::Device* device = port != nullptr ? port->handle.get() : nullptr;
   if (device != nullptr) device->SetWriterHoldsDelivery(true);
-  // Only a write that left bytes over waits before the next attempt: the
-  // device has taken a complete write, and a pause after it would only hold
-  // up the answer it asks for (one block costing 10 ms caps a transfer at
-  // 100 blocks a second).
+  // A write that left bytes over is tried again after a pause; after the
+  // last attempt the line gets the same pause once more, whatever went out,
+  // so that the handset always has that gap between two writes.
   std::uint32_t written = 0;
   for (int attempt = 0; attempt < kWriteAttempts; ++attempt) {
     written += SerialWrite(port, data + written, count - written);
     if (written >= count) break;
     platform::Sleep(kWritePauseMs);
   }
+  platform::Sleep(kWritePauseMs);
   if (device != nullptr) device->SetWriterHoldsDelivery(false);
   return count;
 }

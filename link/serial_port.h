@@ -8,20 +8,14 @@
 // Threads: SerialOpen, SerialWrite, SerialWriteAll and SerialClose are called
 // on one thread, the port's user; SerialRead and the callback run on the read
 // thread. SerialClose waits for the read thread, so the callback must never
-// wait for anything the closing thread holds while it closes.
-//
-// Direct reading: while the user waits for answers block after block, the
-// read thread's hand-over (a thread woken to wake another) costs about as
-// much as the round trip itself. For such a stretch the user may take the
-// reading over: the read thread stands aside, and the user waits on the
-// device's descriptor in its own idle wait and reads with SerialReadDirect.
+// wait for anything the closing thread holds while it closes. Every byte the
+// port receives reaches the user through the callback, on a tty as on an
+// in-process device.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 
 #include "platform/dev/device.h"
@@ -34,7 +28,7 @@ inline constexpr std::uint8_t FLOW_CTS_RTS = 0x02;
 
 inline constexpr platform::DWORD SERIAL_ERR_ALLOC = 1;   // the record cannot be allocated
 inline constexpr platform::DWORD SERIAL_ERR_OPEN = 2;    // no name of the port opens
-inline constexpr platform::DWORD SERIAL_ERR_SETUP = 3;   // DTR cannot be raised
+inline constexpr platform::DWORD SERIAL_ERR_SETUP = 3;   // no wake for the read thread, or no DTR
 inline constexpr platform::DWORD SERIAL_ERR_PARAM = 4;   // a required pointer is missing
 inline constexpr platform::DWORD SERIAL_ERR_IO = 5;      // a read or write failed
 inline constexpr platform::DWORD SERIAL_ERR_THREAD = 6;  // the read thread cannot start or end
@@ -61,15 +55,6 @@ struct SerialPort {
   std::thread readThread;
   // Cleared by SerialClose on the user's thread, read by the read thread.
   std::atomic<bool> running{false};
-  // Set while the user reads directly; the read thread then waits at the
-  // gate. Changed under `gate`, so the gate's wait misses no change.
-  std::atomic<bool> direct{false};
-  std::mutex gate;
-  std::condition_variable gateOpen;
-  // Held by whichever thread reads a chunk until it is delivered, so that a
-  // chunk the read thread took just before the user took over still comes
-  // first.
-  std::mutex readLock;
   // The read thread's own buffer, reused for every chunk.
   std::uint8_t readBuffer[kSerialChunkSize] = {};
 };
@@ -95,26 +80,9 @@ std::uint32_t SerialWrite(SerialPort* port, const std::uint8_t* data, std::uint3
 // failure (a hung-up line), 4 for a missing pointer.
 std::uint32_t SerialRead(SerialPort* port, std::uint8_t* buffer, std::uint32_t maximum);
 
-// Takes the reading over from the read thread until SerialEndDirectRead.
-// Returns the descriptor to wait on; -1, with nothing changed, when the
-// device has none or the process's clock cannot wait on one (the virtual
-// clock of the tests), or for a null record.
-int SerialBeginDirectRead(SerialPort* port);
-// Gives the reading back to the read thread. Bytes that came meanwhile and
-// were not read stay in the device for it.
-void SerialEndDirectRead(SerialPort* port);
-// The descriptor to wait on while reading directly; -1 once the line hung
-// up, or when not reading directly.
-int SerialReadableHandle(SerialPort* port);
-// What the user's wait saw on that descriptor (a hang-up, say).
-void SerialNoteReadableEvents(SerialPort* port, short revents);
-// SerialRead for the user while reading directly: at most `maximum` bytes,
-// after every chunk the read thread had already taken.
-std::uint32_t SerialReadDirect(SerialPort* port, std::uint8_t* buffer, std::uint32_t maximum);
-
 // Writes all bytes in up to 1000 attempts, pausing 10 ms after each attempt
-// that left bytes over. Returns `count` whatever went out: failures are
-// hidden from the caller.
+// that left bytes over, and 10 ms once more at the end, in every case.
+// Returns `count` whatever went out: failures are hidden from the caller.
 std::uint32_t SerialWriteAll(SerialPort* port, const std::uint8_t* data, std::uint32_t count);
 
 }  // namespace norvane::link

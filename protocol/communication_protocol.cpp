@@ -1,5 +1,9 @@
 #include "protocol/communication_protocol.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
 #include "app/messages.h"
 #include "platform/clock/clock.h"
 #include "platform/win/win.h"
@@ -11,22 +15,6 @@ namespace {
 // What Raise throws and Run catches; nothing else ever sees it.
 struct RaisedResult {
   ResultCode code;
-};
-
-// The run reads the link on its own thread, so that an answer wakes it
-// directly instead of through the serial read thread.
-class DirectReceive {
- public:
-  explicit DirectReceive(link::CommLink& link) : link_(link), began_(link_.BeginDirectReceive()) {}
-  ~DirectReceive() {
-    if (began_) link_.EndDirectReceive();
-  }
-  DirectReceive(const DirectReceive&) = delete;
-  DirectReceive& operator=(const DirectReceive&) = delete;
-
- private:
-  link::CommLink& link_;
-  const bool began_;
 };
 
 }  // namespace
@@ -69,7 +57,6 @@ void CommunicationProtocol::Raise(ResultCode code) {
 
 ResultCode CommunicationProtocol::Run() {
   link_.ClearReceive();
-  const DirectReceive direct(link_);
   ResultCode result = RESULT_OK;
   StartTimer();
   try {
@@ -91,22 +78,36 @@ ResultCode CommunicationProtocol::Run() {
 }
 
 void CommunicationProtocol::Wait() {
-  // The descriptor is asked for on every wait: once the line hangs up there
-  // is none, and the wait is for messages and timers alone.
-  short revents = 0;
-  platform::WaitForWorkOrReadable(platform::kForever, link_.WatchedHandle(), &revents);
-  link_.NoteWatchedEvents(revents);
+  // The link wakes the wait when its read thread has queued bytes.
+  platform::WaitForWork(platform::kForever);
 }
 
 bool CommunicationProtocol::PumpMessages(ResultCode* result) {
+  // A timer whose handler takes longer than its period (an animation's
+  // frame on a slow machine) is due again as soon as it has been handled:
+  // the queue never runs empty, and the run would neither read nor send
+  // until its own response timer ran out. The pump ends once a timer comes
+  // a second time; the next pass takes it again.
+  struct TimerId {
+    platform::HWND hwnd;
+    std::uintptr_t id;
+  };
+  std::array<TimerId, 8> handled{};
+  std::size_t handledCount = 0;
   platform::MSG msg;
   while (platform::PeekMessage(&msg, nullptr, 0, 0, platform::PM_REMOVE)) {
     workDone_ = true;
+    bool again = false;
     if (msg.message == platform::WM_TIMER) {
       if (!OnTimer(msg.wParam)) {
         *result = RESULT_TIMEOUT;
         return false;
       }
+      const TimerId timer{msg.hwnd, msg.wParam};
+      again = std::any_of(handled.begin(), handled.begin() + handledCount, [&](const TimerId& t) {
+        return t.hwnd == timer.hwnd && t.id == timer.id;
+      });
+      if (!again && handledCount < handled.size()) handled[handledCount++] = timer;
     } else if (msg.message == app::WMU_ABORT) {
       if (!OnAbortRequest()) {
         *result = RESULT_ABORTED;
@@ -115,6 +116,7 @@ bool CommunicationProtocol::PumpMessages(ResultCode* result) {
     }
     platform::TranslateMessage(&msg);
     platform::DispatchMessage(&msg);
+    if (again || handledCount == handled.size()) break;
   }
   return true;
 }

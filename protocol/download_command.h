@@ -7,14 +7,11 @@
 #include <string_view>
 
 #include "protocol/answer_search.h"
+#include "protocol/answer_window.h"
 #include "protocol/command_header.h"
 #include "protocol/communication_protocol.h"
 
 namespace norvane::protocol {
-
-// The loader answers a command header at once; bytes that come later than
-// this after the header no longer keep the exchange alive.
-inline constexpr std::uint32_t kAnswerWindowMs = 10 * 30000;
 
 class DownLoadCommand final : public CommunicationProtocol {
  public:

@@ -1,5 +1,7 @@
 #include "protocol/test_command.h"
 
+#include "platform/clock/clock.h"
+
 namespace norvane::protocol {
 
 TestCommand::TestCommand(platform::HWND window, link::CommLink& link)
@@ -23,6 +25,7 @@ bool TestCommand::SendStep() {
   ClearReceive();
   SendBytes(reinterpret_cast<const std::uint8_t*>(command_.data()),
             static_cast<std::uint32_t>(command_.size()));
+  sentAt_ = platform::GetTickCount();
   if (answer_ == nullptr) {
     state_ = kFinished;
     return false;
@@ -34,7 +37,9 @@ bool TestCommand::SendStep() {
 bool TestCommand::ReceiveStep() {
   std::uint8_t byte = 0;
   while (TakeByte(&byte)) {
-    CommunicationProtocol::ReceiveStep();
+    if (state_ != kCollecting || platform::GetTickCount() - sentAt_ < kAnswerWindowMs) {
+      CommunicationProtocol::ReceiveStep();
+    }
     if (state_ != kCollecting) continue;
     answer_->push_back(static_cast<char>(byte));
     if (expected_ != nullptr && search_.Found(*answer_, *expected_)) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "protocol/answer_search.h"
+#include "protocol/answer_window.h"
 #include "protocol/communication_protocol.h"
 
 namespace norvane::protocol {
@@ -18,7 +19,9 @@ class TestCommand final : public CommunicationProtocol {
   // `answer` and `expected` belong to the caller and must outlive the call;
   // only `answer` is written. Without an answer the exchange is finished once
   // the command is sent; with an answer but no expected text it ends only by
-  // time-out or abort. One object may execute several commands in turn.
+  // time-out or abort. An answer that goes on for kAnswerWindowMs after the
+  // command without the expected text keeps the exchange alive no longer.
+  // One object may execute several commands in turn.
   ResultCode Execute(const std::string& command, std::string* answer, const std::string* expected);
 
  private:
@@ -31,6 +34,7 @@ class TestCommand final : public CommunicationProtocol {
   std::string* answer_ = nullptr;
   const std::string* expected_ = nullptr;
   int state_ = kNotSent;
+  std::uint32_t sentAt_ = 0;  // tick count when the command went out
   AnswerSearch search_;
 };
 

@@ -34,13 +34,20 @@ ResultCode XModemDownLoad::Download(const std::uint8_t* data, std::uint32_t tota
   blockNumber_ = 1;
   state_ = kWaitingForNak;
   repeat_ = false;
+  awaitingSince_ = platform::GetTickCount();
   return Run();
 }
 
 bool XModemDownLoad::ReceiveStep() {
   std::uint8_t byte = 0;
   while (TakeByte(&byte)) {
-    CommunicationProtocol::ReceiveStep();
+    const bool awaited =
+        state_ == kWaitingForNak
+            ? byte == kNak
+            : state_ == kAwaitingAnswer && (byte == kAck || byte == kNak || byte == kCan);
+    if (awaited || platform::GetTickCount() - awaitingSince_ < kAnswerWindowMs) {
+      CommunicationProtocol::ReceiveStep();
+    }
     if (state_ == kWaitingForNak) {
       if (byte == kNak) OnFirstNak();
     } else if (state_ == kAwaitingAnswer) {
@@ -59,6 +66,7 @@ void XModemDownLoad::OnFirstNak() {
   blockRemaining_ = remaining_;
   blockLength_ = length;
   SendFrame(data_, blockNumber_, length);
+  awaitingSince_ = platform::GetTickCount();
   ++blockNumber_;
   offset_ += length;
   remaining_ -= length;
@@ -104,6 +112,7 @@ bool XModemDownLoad::SendStep() {
   blockRemaining_ = remaining_;
   blockLength_ = length;
   SendFrame(data_ + offset_, blockNumber_, length);
+  awaitingSince_ = platform::GetTickCount();
   ++blockNumber_;
   remaining_ -= length;
   offset_ += length;

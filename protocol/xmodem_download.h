@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "protocol/answer_window.h"
 #include "protocol/communication_protocol.h"
 
 namespace norvane::protocol {
@@ -60,6 +61,10 @@ class XModemDownLoad final : public CommunicationProtocol {
   std::uint32_t blockOffset_ = 0;
   std::uint32_t blockRemaining_ = 0;
   bool repeat_ = false;
+  // Tick count when the transfer began or the last block went out: bytes
+  // other than the answers it waits for keep it alive for kAnswerWindowMs
+  // from then.
+  std::uint32_t awaitingSince_ = 0;
 };
 
 }  // namespace norvane::protocol

@@ -63,14 +63,10 @@ class Device {
   virtual WaitResult WaitReadable() = 0;
   // Ends the current wait and every later one (closing).
   virtual void Wake() = 0;
-
-  // A descriptor that turns readable when bytes arrive or the line hangs up,
-  // for a thread that waits for bytes in its own idle wait instead of the
-  // read thread's; -1 when the device has none, or has hung up (a hung-up
-  // descriptor is always ready, and the wait would spin).
-  virtual int ReadableHandle() { return -1; }
-  // What such a wait saw on the descriptor (poll's revents).
-  virtual void NoteReadableEvents(short /*revents*/) {}
+  // Makes what Wake() needs, before the first wait; false when it cannot be
+  // made (the process is out of descriptors, say), with the reason in the
+  // thread's last-error value.
+  virtual bool MakeWake() { return true; }
 
   // Applies the line settings; false when the device refuses them, with the
   // reason in the thread's last-error value.

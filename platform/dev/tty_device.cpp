@@ -110,15 +110,17 @@ std::unique_ptr<TtyDevice> TtyDevice::Open(const std::string& path, int* osError
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  const int wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-  if (wakeFd < 0) {
-    why = errno;
-    ioctl(fd, TIOCNXCL);
-    close(fd);
+  return std::unique_ptr<TtyDevice>(new TtyDevice(fd));
+}
+
+bool TtyDevice::MakeWake() {
+  if (wakeFd_ >= 0) return true;
+  wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (wakeFd_ < 0) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return nullptr;
+    return false;
   }
-  return std::unique_ptr<TtyDevice>(new TtyDevice(fd, wakeFd));
+  return true;
 }
 
 TtyDevice::~TtyDevice() {
@@ -194,10 +196,6 @@ WaitResult TtyDevice::WaitReadable() {
 void TtyDevice::Wake() {
   const std::uint64_t one = 1;
   [[maybe_unused]] const ssize_t n = write(wakeFd_, &one, sizeof one);
-}
-
-int TtyDevice::ReadableHandle() {
-  return hungUp_.load() ? -1 : fd_;
 }
 
 void TtyDevice::NoteReadableEvents(short revents) {

@@ -26,8 +26,7 @@ class TtyDevice final : public Device {
   std::size_t BytesWaiting() override;
   WaitResult WaitReadable() override;
   void Wake() override;
-  int ReadableHandle() override;
-  void NoteReadableEvents(short revents) override;
+  bool MakeWake() override;
   bool Configure(const LineSettings& settings) override;
   bool SetDtr(bool raised) override;
   bool SetRts(bool raised) override;
@@ -36,11 +35,13 @@ class TtyDevice final : public Device {
   void Close() override;
 
  private:
-  TtyDevice(int fd, int wakeFd) : fd_(fd), wakeFd_(wakeFd) {}
+  explicit TtyDevice(int fd) : fd_(fd) {}
   bool SetModemLine(int line, bool raised);
+  // What a wait saw on the tty (poll's revents).
+  void NoteReadableEvents(short revents);
 
   int fd_;
-  int wakeFd_;
+  int wakeFd_ = -1;
   std::atomic<bool> hungUp_{false};
   // A pty has no modem lines; DTR is then kept here, as the driver of a
   // virtual COM port keeps it.

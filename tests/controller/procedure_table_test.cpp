@@ -31,12 +31,12 @@ using Phases = std::vector<std::uint32_t>;
 // --- What the procedures cost in virtual time -------------------------------
 // Every pause below is one of the controller's; the rest is what the
 // exchanges take with the test handset: one registry read per port search
-// that finds the port at once, nothing for a write to the port (the device
-// takes it whole), 10 ms until the loader's next NAK, the handset's preloader
+// that finds the port at once, the 10 ms pause after every write to the
+// port, 10 ms until the loader's next NAK, the handset's preloader
 // and FFS progress, and the time its command line takes to sum, to write the
 // shipment setting and to finalise.
 constexpr std::uint64_t kRegistryReadMs = 1;
-constexpr std::uint64_t kWriteMs = 0;
+constexpr std::uint64_t kWriteMs = 10;
 constexpr std::uint64_t kNakWaitMs = 10;
 constexpr std::uint64_t kPagePauseMs = 2400;
 // 128 registry reads a pass, passes until ten seconds have gone.

@@ -29,6 +29,8 @@
 #   upbar       time scale 20: 1% within a second of the check starting, and
 #               the version-up page's bar moves on screen through the pauses
 #               of the transfer (the run is ended there)
+#   garbage     the happy path against a handset that sends noise before
+#               every answer: the same success, images and status as happy
 set -uo pipefail
 mode=$1 norvane=$2 sim=$3 package=$4 work=$5
 scale=${NORVANE_E2E_TIME_SCALE:-200}
@@ -42,6 +44,7 @@ case $mode in
   ctrlc) sim_args=(--silent-from start) scale=20 ;;
   checkbar) scale=1 ;;
   upbar) scale=20 ;;
+  garbage) sim_args=(--garbage) ;;
 esac
 
 rm -rf "$work" && mkdir -p "$work/prefix" && chmod 700 "$work/prefix"

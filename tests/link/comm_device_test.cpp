@@ -73,8 +73,8 @@ TEST_F(TtyOnCom5, OpensWithoutSharing) {
 }
 
 TEST_F(TtyOnCom5, AnEmptyQueueIsNoHangup) {
-  // A read with nothing waiting is how a reader that waits on the descriptor
-  // itself finds the queue empty; only the other end going away hangs up.
+  // A read after a wake-up that found the queue empty again is no failure;
+  // only the other end going away hangs up.
   auto device = OpenCommDevice("COM5");
   ASSERT_NE(device, nullptr);
   ASSERT_TRUE(device->Configure(norvane::platform::LineSettings{}));
@@ -82,11 +82,9 @@ TEST_F(TtyOnCom5, AnEmptyQueueIsNoHangup) {
   const IoResult empty = device->Read(buffer, sizeof buffer);
   EXPECT_TRUE(empty.ok);
   EXPECT_EQ(empty.count, 0u);
-  EXPECT_GE(device->ReadableHandle(), 0);
   pty_.Hangup();
   const IoResult gone = device->Read(buffer, sizeof buffer);
   EXPECT_FALSE(gone.ok);
-  EXPECT_EQ(device->ReadableHandle(), -1);
 }
 
 TEST(TtyDevice, OpensOnlyTtys) {

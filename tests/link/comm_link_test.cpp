@@ -38,24 +38,9 @@ TEST_F(Link, AnAnswerToASendIsThereWhenSendReturns) {
   const Bytes command = ToBytes("sum\r\n");
   const std::uint64_t before = clock_->Now();
   EXPECT_EQ(link.Send(command.data(), 5), 5u);
-  EXPECT_EQ(clock_->Now() - before, 0u) << "a write that the device takes whole costs no time";
+  EXPECT_EQ(clock_->Now() - before, 10u) << "the pause after every write";
   EXPECT_EQ(ReceiveAll(link), "\r\n>");
   EXPECT_EQ(ReceiveAll(link), "");
-  link.Close();
-}
-
-TEST_F(Link, AnInProcessDeviceIsStillReadByTheReadThread) {
-  // The in-process device has no descriptor and the virtual clock watches
-  // none: asking to read directly changes nothing, and the replay stays exact.
-  CommLink link;
-  ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
-  link.BeginDirectReceive();
-  EXPECT_EQ(link.WatchedHandle(), -1);
-  far_.answer = ToBytes("ACK");
-  const Bytes block = ToBytes("block");
-  link.Send(block.data(), 5);
-  EXPECT_EQ(ReceiveAll(link), "ACK");
-  link.EndDirectReceive();
   link.Close();
 }
 

@@ -1,6 +1,9 @@
 // The serial port over real pty pairs and over the in-process device.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -96,6 +99,32 @@ TEST_F(SerialOverPty, FailsWithCode2WhenNoNameOpens) {
   EXPECT_EQ(Open(LinkSettings(3)), nullptr) << "the port is not shared";
   EXPECT_EQ(GetLastError(), SERIAL_ERR_OPEN);
   SerialClose(first);
+}
+
+TEST_F(SerialOverPty, FailsWithCode3WhenTheReadThreadsWakeCannotBeMade) {
+  // Room for exactly one more descriptor: the tty opens, the wake of its
+  // read thread does not.
+  const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(probe, 0);
+  close(probe);
+  rlimit previous{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &previous), 0);
+  rlimit tight = previous;
+  tight.rlim_cur = static_cast<rlim_t>(probe) + 1;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  SetLastError(0);
+  SerialPort* port = Open(LinkSettings(3));
+  const auto code = GetLastError();
+  setrlimit(RLIMIT_NOFILE, &previous);
+  EXPECT_EQ(port, nullptr);
+  EXPECT_EQ(code, SERIAL_ERR_SETUP);
+  // Nothing stayed open: the descriptor is free and the port opens again.
+  const int again = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  EXPECT_EQ(again, probe);
+  close(again);
+  SerialPort* reopened = Open(LinkSettings(3));
+  ASSERT_NE(reopened, nullptr);
+  SerialClose(reopened);
 }
 
 TEST_F(SerialOverPty, NeedsSettingsAndACallback) {
@@ -222,10 +251,10 @@ TEST_F(SerialOverPty, WriteAllGivesUpAfter1000AttemptsAndReturnsTheCount) {
   ASSERT_NE(port, nullptr);
   const Bytes big = Pattern(1 << 20);  // the other end never reads
   EXPECT_EQ(SerialWriteAll(port, big.data(), static_cast<std::uint32_t>(big.size())), big.size());
-  EXPECT_EQ(clock->Now(), 1000u * 10) << "a pause after each of the 1000 attempts";
+  EXPECT_EQ(clock->Now(), 1000u * 10 + 10) << "1000 pauses after attempts, one more at the end";
   const std::uint64_t before = clock->Now();
   SerialWriteAll(port, big.data(), 0);
-  EXPECT_EQ(clock->Now() - before, 0u) << "nothing to write: no pause";
+  EXPECT_EQ(clock->Now() - before, 10u) << "nothing to write: the closing pause alone";
   SerialClose(port);
 }
 

@@ -123,6 +123,47 @@ TEST_F(WaitLoopTest, OtherTimersAreDispatchedAndTheRunGoesOn) {
   platform::KillTimer(window_.hwnd(), app::TIMER_PAGE);
 }
 
+// A window whose timer takes longer to handle than its period, as an
+// animation's frames do on a slow machine or a fast clock.
+class SlowTimerWindow : public platform::WindowProcedure {
+ public:
+  SlowTimerWindow() : hwnd_(platform::CreateWindowHandle(this)) {
+    platform::SetTimer(hwnd_, kTimer, 1);
+  }
+  ~SlowTimerWindow() override { platform::DestroyWindow(hwnd_); }
+  platform::LRESULT HandleMessage(platform::HWND, platform::UINT message, platform::WPARAM,
+                                  platform::LPARAM) override {
+    if (message == platform::WM_TIMER) {
+      ++ticks;
+      platform::Sleep(5);
+    }
+    return 0;
+  }
+  static constexpr std::uintptr_t kTimer = 77;
+  int ticks = 0;
+
+ private:
+  platform::HWND hwnd_;
+};
+
+TEST_F(WaitLoopTest, ATimerAlwaysDueAgainDoesNotStarveTheExchange) {
+  // Each tick is due again before its handler is done: the queue never runs
+  // empty, and still the bytes are taken and the exchange ends on its answer.
+  SlowTimerWindow slow;
+  const std::uint64_t start = Now();
+  peer_.onText = [&](const std::string&) {
+    peer_.SendAt(start + 200, ToBytes("ok\r\n>"));
+    return Bytes{};
+  };
+  TestCommand command(window_.hwnd(), link_);
+  std::string answer;
+  const std::string expected = "\r\n>";
+  EXPECT_EQ(command.Execute("sum\r\n", &answer, &expected), RESULT_OK);
+  EXPECT_EQ(answer, "ok\r\n>");
+  EXPECT_LT(Now() - start, 300u);
+  EXPECT_GT(slow.ticks, 0) << "the other window's timer still runs";
+}
+
 class AbortSource : public platform::TimedSource {
  public:
   AbortSource(platform::HWND target, std::uint64_t at) : target_(target), at_(at) {}

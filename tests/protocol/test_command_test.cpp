@@ -63,6 +63,23 @@ TEST_F(TestCommandTest, AnswerWithoutExpectedEndsByTimeOutKeepingTheBytes) {
   EXPECT_EQ(answer, "early late");
 }
 
+TEST_F(TestCommandTest, ChatterThatNeverHoldsTheExpectedTextEndsTheExchange) {
+  // A command line that answers with noise every second, for ever. Five
+  // minutes after the command went out, bytes no longer keep it alive.
+  const std::uint64_t start = Now();
+  for (std::uint64_t t = 1000; t <= 900000; t += 1000) peer_.SendAt(start + t, ToBytes("~"));
+  TestCommand command(window_.hwnd(), link_);
+  std::string answer;
+  const std::string expected = "\r\n>";
+  EXPECT_EQ(command.Execute("sum\r\n", &answer, &expected), RESULT_TIMEOUT);
+  // The command went out at 10 ms (its write's pause): the byte at 300,000 ms
+  // is the last within the window.
+  EXPECT_EQ(Now() - start, 300000u + 30000u);
+  // Every byte up to the end is kept, those after the window too.
+  EXPECT_EQ(answer, std::string(330, '~'));
+  clock_->Advance(900000);
+}
+
 TEST_F(TestCommandTest, OneObjectRunsSeveralCommands) {
   peer_.onText = [](const std::string& text) {
     return ToBytes(text.ends_with("two\r\n") ? "2\r\n>" : "1\r\n>");

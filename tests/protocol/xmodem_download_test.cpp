@@ -176,6 +176,36 @@ TEST_F(XModemTest, NoFirstNakTimesOutWithNothingSent) {
   EXPECT_TRUE(peer_.written().empty());
 }
 
+struct ChatterCase {
+  const char* name;
+  bool firstNak;           // the loader asks for block 1, then never answers it
+  std::uint64_t endsAtMs;  // after the start
+  friend std::ostream& operator<<(std::ostream& os, const ChatterCase& c) { return os << c.name; }
+};
+
+class XModemChatter : public XModemTest, public ::testing::WithParamInterface<ChatterCase> {};
+
+TEST_P(XModemChatter, NoiseThatIsNeverAnAnswerEndsTheTransfer) {
+  // Noise every second, for ever: it keeps the transfer alive for five
+  // minutes after the start or after the last block went out, no longer.
+  const ChatterCase& c = GetParam();
+  const std::uint64_t start = Now();
+  if (c.firstNak) peer_.SendAt(start + 10, {NAK});
+  for (std::uint64_t t = 1000; t <= 900000; t += 1000) peer_.SendAt(start + 10 + t, {'~'});
+  EXPECT_EQ(Download(Image(128 + 2 * 1024)), RESULT_TIMEOUT);
+  EXPECT_EQ(Now() - start, c.endsAtMs);
+  EXPECT_EQ(peer_.frames().size(), c.firstNak ? 1u : 0u);
+  clock_->Advance(900000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chatter, XModemChatter,
+                         ::testing::Values(
+                             // Counted from the start: the byte at 299,010 ms is the last within.
+                             ChatterCase{"instead_of_the_first_nak", false, 299010u + 30000u},
+                             // Counted from the header block, out at 20 ms: the byte at 300,010 ms.
+                             ChatterCase{"instead_of_an_answer", true, 300010u + 30000u}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The gap: with addressBase 0x1000000 - 2 KiB the block that ends at image
 // offset 128 + 2 KiB reaches the gap.
 constexpr std::uint32_t kBaseBeforeGap = kGapAddress - 2 * 1024;

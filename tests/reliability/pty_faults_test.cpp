@@ -1,6 +1,8 @@
 // Faults over real ptys: the wizard, run as the user makes it through the
 // headless front-end, against hv82tl-sim as a process of its own on a pty per
-// port, with the real clock sped up on both sides. Each row names the
+// port, with the real clock sped up on both sides. The rows of the line's
+// faults run the handset at its realistic pace (sped up alike), the path a
+// user's handset takes; the others at its fast pace. Each row names the
 // handset's fault, the closing page and the result code; every run must
 // release the link (no descriptor left on a pty), leave no thread, keep the
 // codes out of the trace log and the prefix private, and, when it succeeded,
@@ -35,9 +37,16 @@ using protocol::ResultCode;
 // Fast enough for the suite; slow enough that the host's shortest wait (the
 // 30 s response time, 600 ms here) stays far above a loaded machine's delays.
 constexpr double kTimeScale = 50;
+// A realistic handset takes about twenty minutes for a version-up: its rows
+// run faster, the response time still 300 ms.
+constexpr double kRealisticTimeScale = 100;
+
+constexpr char kRealistic[] = "realistic";
+constexpr char kFast[] = "fast";
 
 struct PtyCase {
   const char* name;
+  const char* timing;               // the handset's pace
   std::vector<std::string> faults;  // hv82tl-sim's options
   Page page;
   ResultCode code;
@@ -71,13 +80,14 @@ TEST_P(PtyFaults, EndsWithItsCodeAndLetsGoOfThePorts) {
   const PtyCase& c = GetParam();
   OpenUmask openUmask;
   ScratchPrefix prefix;
-  platform::ScopedClock clock(std::make_shared<platform::RealClock>(kTimeScale));
+  const double scale = c.timing == kRealistic ? kRealisticTimeScale : kTimeScale;
+  platform::ScopedClock clock(std::make_shared<platform::RealClock>(scale));
   platform::ScopedResourceModule resources(&res::ProgramResources());
   testsupport::ResetLinkState();
 
   std::vector<std::string> args = {"--package", NORVANE_PACKAGE_FILE};
   args.insert(args.end(), c.faults.begin(), c.faults.end());
-  SimProcess sim(HV82TL_SIM_PATH, prefix.path(), kTimeScale, args);
+  SimProcess sim(HV82TL_SIM_PATH, prefix.path(), scale, c.timing, args);
   ASSERT_TRUE(sim.ready()) << "hv82tl-sim never announced its ports";
 
   const ProcessResources before = ProcessResources::Now();
@@ -109,24 +119,47 @@ TEST_P(PtyFaults, EndsWithItsCodeAndLetsGoOfThePorts) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, PtyFaults,
     ::testing::Values(
-        PtyCase{"happy_path", {}, Page::kSuccess, protocol::RESULT_OK},
+        PtyCase{"happy_path", kFast, {}, Page::kSuccess, protocol::RESULT_OK},
         // Within the reset header's three searches of ten seconds.
-        PtyCase{"data_port_late", {"--data-port-delay", "15"}, Page::kSuccess, protocol::RESULT_OK},
+        PtyCase{"data_port_late",
+                kFast,
+                {"--data-port-delay", "15"},
+                Page::kSuccess,
+                protocol::RESULT_OK},
         // Sixty opens three seconds apart, then no link: the check cannot
         // bring the handset into its loader.
         PtyCase{"data_port_unopenable",
+                kFast,
                 {"--unopenable", "data"},
                 Page::kFailure,
                 protocol::RESULT_REMOTE_LOCK},
         PtyCase{"unplugged_in_first_transfer",
+                kRealistic,
                 {"--hangup-at", "1.200"},
                 Page::kFailure,
                 protocol::RESULT_TIMEOUT},
-        PtyCase{"garbage_before_answers", {"--garbage"}, Page::kSuccess, protocol::RESULT_OK},
-        PtyCase{
-            "nak_storm", {"--naks", "1.40:501"}, Page::kFailure, protocol::RESULT_TOO_MANY_NAKS},
-        PtyCase{"nak_storm_ridden_out", {"--naks", "2.7:500"}, Page::kSuccess, protocol::RESULT_OK},
+        PtyCase{"garbage_before_answers",
+                kRealistic,
+                {"--garbage"},
+                Page::kSuccess,
+                protocol::RESULT_OK},
+        PtyCase{"nak_storm",
+                kRealistic,
+                {"--naks", "1.40:501"},
+                Page::kFailure,
+                protocol::RESULT_TOO_MANY_NAKS},
+        PtyCase{"nak_storm_ridden_out",
+                kRealistic,
+                {"--naks", "2.7:500"},
+                Page::kSuccess,
+                protocol::RESULT_OK},
+        PtyCase{"cancelled_in_first_transfer",
+                kRealistic,
+                {"--can-at", "1.30"},
+                Page::kFailure,
+                protocol::RESULT_CANCELLED},
         PtyCase{"silent_during_ffs",
+                kRealistic,
                 {"--silent-from", "ffs"},
                 Page::kFailure,
                 protocol::RESULT_TIMEOUT}),

@@ -37,11 +37,11 @@ std::string ReadText(const std::string& path) {
 }  // namespace
 
 SimProcess::SimProcess(const std::string& program, const std::string& prefix, double timeScale,
-                       const std::vector<std::string>& args) {
+                       const std::string& timing, const std::vector<std::string>& args) {
   if (!scratch_.ok()) return;
   dir_ = scratch_.path();
   std::vector<std::string> argv = {
-      program,    "--timing",           "fast", "--ready-file", dir_ + "/ready",
+      program,    "--timing",           timing, "--ready-file", dir_ + "/ready",
       "--report", dir_ + "/report.json"};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = {"NORVANE_PREFIX=" + prefix,

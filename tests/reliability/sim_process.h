@@ -15,8 +15,10 @@ class SimProcess {
  public:
   // Starts the simulator with `args` besides its package, report and ready
   // file, and waits (in real time, bounded) until its ports are announced.
+  // `timing`: the handset's own pace, "realistic" (a real handset's, sped up
+  // by the time scale) or "fast".
   SimProcess(const std::string& program, const std::string& prefix, double timeScale,
-             const std::vector<std::string>& args);
+             const std::string& timing, const std::vector<std::string>& args);
   // Stops it if it still runs.
   ~SimProcess();
   SimProcess(const SimProcess&) = delete;

@@ -15,9 +15,8 @@
 
 namespace norvane::testing {
 
-// What one send costs: a write that the device takes whole costs no time
-// (only a write that leaves bytes over pauses before its next attempt).
-inline constexpr std::uint64_t kWriteMs = 0;
+// What one send costs: the pause that follows every write.
+inline constexpr std::uint64_t kWriteMs = 10;
 
 class LinkFixture : public ::testing::Test {
  protected:
