@@ -83,7 +83,7 @@ TEST(UsbWatcherEndToEnd, TheVersionCheckRunsThroughTheAnnouncedPorts) {
   const std::string simPrefix = tree.root() + "/sim-prefix";
   reliability::ScratchPrefix wizardPrefix;  // NORVANE_PREFIX for the wizard's side
 
-  reliability::SimProcess sim(HV82TL_SIM_PATH, simPrefix, kTimeScale,
+  reliability::SimProcess sim(HV82TL_SIM_PATH, simPrefix, kTimeScale, "realistic",
                               {"--package", NORVANE_PACKAGE_FILE});
   ASSERT_TRUE(sim.ready());
   KernelMirror kernel(tree, simPrefix);

@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(Chatter, XModemChatter,
                              ChatterCase{"instead_of_the_first_nak", false, 299010u + 30000u},
                              // Counted from the header block, out at 20 ms: the byte at 300,010 ms.
                              ChatterCase{"instead_of_an_answer", true, 300010u + 30000u}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // The gap: with addressBase 0x1000000 - 2 KiB the block that ends at image
 // offset 128 + 2 KiB reaches the gap.
