@@ -20,7 +20,7 @@
 #include "package/download_image.h"
 #include "package/version_info.h"
 #include "platform/ui/property_sheet.h"
-#include "protocol/result_code.h"
+#include "common/result_code.h"
 
 namespace norvane::app {
 

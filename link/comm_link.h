@@ -19,7 +19,7 @@
 
 #include "link/recv_buffer.h"
 #include "link/serial_port.h"
-#include "protocol/result_code.h"
+#include "common/result_code.h"
 
 namespace norvane::link {
 

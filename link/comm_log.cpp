@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/notes/end_notes.h"
 
 namespace norvane::link {

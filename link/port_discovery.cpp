@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "platform/clock/clock.h"
 #include "platform/diag/failure_cause.h"
 #include "platform/diag/port_diagnosis.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "package/byte_order.h"
 #include "package/package_check.h"
 #include "platform/clock/clock.h"

@@ -11,7 +11,7 @@
 
 #include "link/comm_link.h"
 #include "platform/win/types.h"
-#include "protocol/result_code.h"
+#include "common/result_code.h"
 
 namespace norvane::protocol {
 

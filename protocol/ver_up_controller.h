@@ -13,7 +13,7 @@
 #include "package/download_image.h"
 #include "platform/win/types.h"
 #include "protocol/communication_protocol.h"
-#include "protocol/result_code.h"
+#include "common/result_code.h"
 
 namespace norvane::protocol {
 

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "app/pages/download_stages.h"
 #include "app/ver_up_sheet.h"
 #include "platform/clock/clock.h"

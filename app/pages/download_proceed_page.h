@@ -12,7 +12,7 @@
 #include "app/pages/page_frame.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/property_page.h"
-#include "protocol/result_code.h"
+#include "common/result_code.h"
 
 namespace norvane::app {
 

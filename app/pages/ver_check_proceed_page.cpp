@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "app/ver_up_sheet.h"
 #include "package/download_file.h"
 #include "package/version_info.h"

@@ -6,7 +6,7 @@
 #include "app/program/command_line.h"
 #include "app/program/usb_settings.h"
 #include "norvane/settings.h"
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/diag/failure_cause.h"
 #include "platform/diag/port_diagnosis.h"
 #include "platform/diag/support_log.h"

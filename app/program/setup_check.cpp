@@ -11,7 +11,7 @@
 #include "app/program/usb_settings.h"
 #include "link/port_discovery.h"
 #include "norvane/settings.h"
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/dev/tty_device.h"
 #include "platform/diag/port_diagnosis.h"
 #include "platform/reg/port_announcer.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/dev/in_process_device.h"
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/dev/port_name.h"
 #include "platform/dev/tty_device.h"
 #include "platform/diag/failure_cause.h"

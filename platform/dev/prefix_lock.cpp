@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/notes/end_notes.h"
 
 namespace norvane::platform {

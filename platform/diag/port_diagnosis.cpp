@@ -13,7 +13,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 
 namespace norvane::platform {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "platform/clock/calendar.h"
 #include "platform/clock/clock.h"
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 
 namespace norvane::platform {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/clock/clock.h"
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/notes/end_notes.h"
 #include "platform/reg/registry_file.h"
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 
 namespace norvane::platform {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 
 namespace norvane::platform {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "app/norvane_app.h"
 #include "app/pages/download_proceed_page.h"
 #include "app/pages/download_stages.h"

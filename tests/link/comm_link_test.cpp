@@ -8,7 +8,7 @@
 #include "link/comm_link.h"
 #include "platform/clock/clock.h"
 #include "platform/win/win.h"
-#include "protocol/result_code.h"
+#include "common/result_code.h"
 #include "tests/link/link_fixture.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "link/comm_link.h"
 #include "norvane/settings.h"
-#include "protocol/result_code.h"
+#include "common/result_code.h"
 #include "tests/link/link_fixture.h"
 
 namespace {

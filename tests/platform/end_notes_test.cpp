@@ -11,7 +11,7 @@
 #include <string>
 
 #include "link/comm_log.h"
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/notes/end_notes.h"
 #include "tests/link/support.h"
 

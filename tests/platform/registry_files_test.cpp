@@ -13,7 +13,7 @@
 
 #include "link/port_discovery.h"
 #include "platform/clock/virtual_clock.h"
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/notes/end_notes.h"
 #include "platform/reg/registry.h"
 #include "platform/reg/registry_file.h"

@@ -17,7 +17,7 @@
 
 #include "link/comm_log.h"
 #include "platform/clock/real_clock.h"
-#include "protocol/failure_reason.h"
+#include "common/failure_reason.h"
 #include "protocol/ver_up_controller.h"
 #include "res/program_resources.h"
 #include "tests/reliability/journey.h"

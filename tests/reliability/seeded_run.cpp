@@ -10,7 +10,7 @@
 #include "package/download_file.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/res/resource.h"
-#include "protocol/failure_reason.h"
+#include "common/failure_reason.h"
 #include "protocol/ver_up_controller.h"
 #include "res/program_resources.h"
 #include "sim/flash.h"

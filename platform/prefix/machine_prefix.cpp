@@ -1,4 +1,4 @@
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 
 #include <fcntl.h>
 #include <pwd.h>
