@@ -26,14 +26,6 @@ constexpr ModeKeys kKeys[] = {
     {"SYSTEM\\CurrentControlSet\\Enum\\R32\\MODEM", "Enum\\R32\\MODEM"},
 };
 
-void PumpMessages() {
-  platform::MSG msg;
-  while (platform::PeekMessage(&msg, nullptr, 0, 0, platform::PM_REMOVE)) {
-    platform::TranslateMessage(&msg);
-    platform::DispatchMessage(&msg);
-  }
-}
-
 // Reads Port000..Port063 of one key. True when a value named a port, with
 // its number (0 included) in *port.
 bool SearchKey(const char* path, int* port) {
@@ -45,7 +37,7 @@ bool SearchKey(const char* path, int* port) {
         PortOfText(text, port)) {
       return true;
     }
-    PumpMessages();
+    platform::PumpMessages();
   }
   return false;
 }

@@ -68,11 +68,7 @@ void DownLoadFile::ReportProgress(unsigned percent) {
   using namespace platform;
   SendMessage(window, app::WMU_CHECK_PROGRESS, percent, 0);
   Sleep(kProgressPause);
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
+  PumpMessages();
 }
 
 std::unique_ptr<DownLoadImage> DownLoadFile::CreateFirstImage() const {

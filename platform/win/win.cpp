@@ -230,6 +230,14 @@ BOOL GetMessage(MSG* msg, HWND filter, UINT first, UINT last) {
 
 BOOL TranslateMessage(const MSG*) { return FALSE; }
 
+void PumpMessages() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
+
 LRESULT DispatchMessage(const MSG* msg) {
   if (msg == nullptr || msg->hwnd == nullptr) return 0;
   const LRESULT result = SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
