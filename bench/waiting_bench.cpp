@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "common/messages.h"
 #include "bench/bench_prefix.h"
 #include "bench/figures.h"
 #include "bench/stopwatch.h"
+#include "common/messages.h"
 #include "link/comm_link.h"
 #include "platform/prefix/machine_prefix.h"
 #include "platform/win/win.h"

@@ -98,7 +98,9 @@ std::uint8_t DiscoverPort(int mode, platform::HWND window) {
     port = 0;
     if (SearchKey(keys.shortKey, &port)) result = port;
   }
-  if (result == 0) platform::NoteFailureCause(platform::MissingPortCause(mode == DISCOVER_MODEM ? "MODEM" : "DATA"));
+  if (result == 0)
+    platform::NoteFailureCause(
+        platform::MissingPortCause(mode == DISCOVER_MODEM ? "MODEM" : "DATA"));
   platform::SendMessage(window, app::WMU_STATUS, app::PHASE_PORT_SEARCH_END, 0);
   return static_cast<std::uint8_t>(result);
 }

@@ -78,7 +78,7 @@ bool ReadImageFile(const std::string& path, Bytes* out, std::string* error) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *error = "cannot read '" + path + "': " + (n == 0 ? "it became shorter" : Reason(errno));
-        return false;
+      return false;
     }
     done += static_cast<std::size_t>(n);
   }

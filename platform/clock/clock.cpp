@@ -41,7 +41,9 @@ std::shared_ptr<Clock> InstallClock(std::shared_ptr<Clock> clock) {
   return previous;
 }
 
-std::uint32_t GetTickCount() { return static_cast<std::uint32_t>(TheClock().Now()); }
+std::uint32_t GetTickCount() {
+  return static_cast<std::uint32_t>(TheClock().Now());
+}
 
 namespace {
 std::function<void()>& BeforeBlockingHook() {
@@ -50,7 +52,9 @@ std::function<void()>& BeforeBlockingHook() {
 }
 }  // namespace
 
-void SetBeforeBlocking(std::function<void()> hook) { BeforeBlockingHook() = std::move(hook); }
+void SetBeforeBlocking(std::function<void()> hook) {
+  BeforeBlockingHook() = std::move(hook);
+}
 
 void BeforeBlocking() {
   if (const std::function<void()>& hook = BeforeBlockingHook()) hook();

@@ -168,8 +168,8 @@ std::vector<DeviceHolder> HoldersOf(const std::string& device) {
     }
     ::closedir(fds);
     if (holds) {
-      holders.push_back({static_cast<int>(pid),
-                         ReadLine(std::string("/proc/") + entry->d_name + "/comm")});
+      holders.push_back(
+          {static_cast<int>(pid), ReadLine(std::string("/proc/") + entry->d_name + "/comm")});
     }
   }
   ::closedir(proc);

@@ -12,8 +12,8 @@
 
 #include "platform/clock/calendar.h"
 #include "platform/clock/clock.h"
-#include "platform/prefix/machine_prefix.h"
 #include "platform/fd/unique_fd.h"
+#include "platform/prefix/machine_prefix.h"
 
 namespace norvane::platform {
 namespace {
@@ -21,7 +21,7 @@ namespace {
 struct Log {
   std::mutex lock;
   std::vector<std::string> header;
-  std::string path;  // the log of this run; empty before it started
+  std::string path;   // the log of this run; empty before it started
   bool open = false;  // records go to it (it is opened for each, so no descriptor stays)
 };
 

@@ -10,8 +10,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/prefix/machine_prefix.h"
 #include "platform/fd/unique_fd.h"
+#include "platform/prefix/machine_prefix.h"
 
 namespace norvane::platform {
 namespace {
