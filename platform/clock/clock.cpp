@@ -46,22 +46,22 @@ std::uint32_t GetTickCount() {
 }
 
 namespace {
-std::function<void()>& BeforeBlockingHook() {
-  thread_local std::function<void()> hook;
+std::function<void(std::uint32_t)>& BeforeBlockingHook() {
+  thread_local std::function<void(std::uint32_t)> hook;
   return hook;
 }
 }  // namespace
 
-void SetBeforeBlocking(std::function<void()> hook) {
+void SetBeforeBlocking(std::function<void(std::uint32_t)> hook) {
   BeforeBlockingHook() = std::move(hook);
 }
 
-void BeforeBlocking() {
-  if (const std::function<void()>& hook = BeforeBlockingHook()) hook();
+void BeforeBlocking(std::uint32_t pauseMs) {
+  if (const std::function<void(std::uint32_t)>& hook = BeforeBlockingHook()) hook(pauseMs);
 }
 
 void Sleep(std::uint32_t ms) {
-  if (ms > 0) BeforeBlocking();
+  if (ms > 0) BeforeBlocking(ms);
   TheClock().Sleep(ms);
 }
 

@@ -85,7 +85,9 @@ void Sleep(std::uint32_t ms);
 // idle wait of its message queue: the user-interface thread brings the screen
 // up to what its windows were set to, as a control shows its new state when
 // it is set, whatever its thread does next. Per thread; nullptr: nothing.
-void SetBeforeBlocking(std::function<void()> hook);
-void BeforeBlocking();
+// `pauseMs`: the length of a pause that nothing ends early, or 0 for a wait
+// that anything the thread waits on (the front-end among them) can end.
+void SetBeforeBlocking(std::function<void(std::uint32_t pauseMs)> hook);
+void BeforeBlocking(std::uint32_t pauseMs);
 
 }  // namespace norvane::platform

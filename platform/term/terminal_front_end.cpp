@@ -26,6 +26,11 @@ constexpr BoxButton kBoxButtons[] = {
     {IDNO, "いいえ(N)", 'N'},
 };
 
+// A pause shorter than this (the one after each write to a port) is over
+// before the eye could tell; the next frame the drawing thread asks for
+// shows its state.
+constexpr std::uint32_t kPauseSeenMs = 50;
+
 constexpr const char* kRefusedNote = "バージョンアップ中は中断できません";
 
 // The icon of a message box as a marker that any terminal can draw.
@@ -128,8 +133,12 @@ void TerminalFrontEnd::Publish() {
   presenter_.Publish(std::make_shared<const SheetSnapshot>(reader_.Read(sheet_)));
 }
 
-void TerminalFrontEnd::PresentBeforeBlocking() {
+void TerminalFrontEnd::PresentBeforeBlocking(std::uint32_t pauseMs) {
   if (sheet_ == nullptr || PaintGeneration() == publishedGeneration_) return;
+  // Frames go at the drawing thread's pace. A wait that the drawing thread's
+  // poke ends, and a pause too short to be seen, give their frame when it
+  // asks for one; a longer pause gives it now, since nothing ends it early.
+  if (pauseMs < kPauseSeenMs && !presenter_.ReadyForFrame()) return;
   CheckLock();
   Publish();
 }
@@ -140,7 +149,7 @@ void TerminalFrontEnd::SheetOpened(HWND sheet) {
   // The sheet has read the keys held at start (its window initialisation):
   // from now on what is typed is input.
   terminal_.EndStartup();
-  SetBeforeBlocking([this] { PresentBeforeBlocking(); });
+  SetBeforeBlocking([this](std::uint32_t pauseMs) { PresentBeforeBlocking(pauseMs); });
   Refresh();
 }
 

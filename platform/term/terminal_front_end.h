@@ -75,7 +75,7 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   void Refresh();
   void Publish();
   // The user-interface thread is about to block.
-  void PresentBeforeBlocking();
+  void PresentBeforeBlocking(std::uint32_t pauseMs);
   void CheckLock();
   void ReleaseInhibitor();
   // Ends the sheet if a close was asked for and the lock does not hold.

@@ -132,8 +132,10 @@ const std::string& WindowTreeReader::Utf8(const std::string& shiftJis) {
 std::shared_ptr<const PixelSurface> WindowTreeReader::SidePicture(HWND page) {
   const Surface* surface = GetWindowSurface(page);
   if (surface == nullptr) return nullptr;
+  if (picture_ != nullptr && *surface == pictureSource_) return picture_;
   std::optional<PixelSurface> picture = SidePictureOf(*surface, GetSysColor(COLOR_BTNFACE));
   if (!picture) return nullptr;
+  pictureSource_ = *surface;
   // The same pixels keep the same object, so that the screen keeps the cells
   // it made of them.
   if (picture_ == nullptr || picture_->width != picture->width ||

@@ -11,6 +11,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/ui/surface.h"
+
 #include "platform/term/sheet_snapshot.h"
 
 namespace norvane::platform::term {
@@ -28,6 +30,9 @@ class WindowTreeReader {
 
   std::unordered_map<std::string, std::string> texts_;
   std::shared_ptr<const PixelSurface> picture_;
+  // The page's pixels that picture_ was found in: a page that has not
+  // repainted is not searched again.
+  Surface pictureSource_;
 };
 
 // "&&" is a plain "&"; a single "&" marks the next character as the mnemonic.

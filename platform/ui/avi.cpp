@@ -171,29 +171,32 @@ std::optional<AviClip> ParseRle8Avi(std::span<const BYTE> data) {
 AviFrameDecoder::AviFrameDecoder(const AviClip* clip)
     : clip_(clip),
       indexes_(static_cast<std::size_t>(clip->width) * clip->height, 0),
-      picture_(clip->width, clip->height) {}
+      pictures_(clip->frames.size()) {}
 
 const Surface& AviFrameDecoder::Frame(int index) {
   const int last = static_cast<int>(clip_->frames.size()) - 1;
   index = std::clamp(index, 0, last);
+  Surface& picture = pictures_[static_cast<std::size_t>(index)];
+  if (picture.width() > 0) return picture;
+  // Frames are deltas of the one before: decode from the start when going back.
   if (index < decoded_) {
     std::fill(indexes_.begin(), indexes_.end(), BYTE{0});
     decoded_ = -1;
   }
-  if (index == decoded_) return picture_;
   while (decoded_ < index) {
     ++decoded_;
     // A damaged frame shows as far as it decoded; the clip goes on.
     DecodeRle8(clip_->frames[decoded_], clip_->width, clip_->height, indexes_);
   }
+  picture = Surface(clip_->width, clip_->height);
   for (int y = 0; y < clip_->height; ++y) {
     for (int x = 0; x < clip_->width; ++x) {
       const PaletteEntry& p =
           clip_->palette[indexes_[static_cast<std::size_t>(y) * clip_->width + x]];
-      picture_.SetPixel(x, y, RGB(p.red, p.green, p.blue));
+      picture.SetPixel(x, y, RGB(p.red, p.green, p.blue));
     }
   }
-  return picture_;
+  return picture;
 }
 
 }  // namespace norvane::platform

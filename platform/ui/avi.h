@@ -40,7 +40,9 @@ class AviFrameDecoder {
  public:
   explicit AviFrameDecoder(const AviClip* clip);
 
-  // The picture of frame `index` (clamped to the clip's frames).
+  // The picture of frame `index` (clamped to the clip's frames). Each frame
+  // is decoded and coloured once: a clip that loops, or plays on a sped-up
+  // clock, is shown again from the pictures already made.
   const Surface& Frame(int index);
   // Palette indexes of the last decoded frame, rows from the top.
   const std::vector<BYTE>& Indexes() const { return indexes_; }
@@ -49,7 +51,7 @@ class AviFrameDecoder {
   const AviClip* clip_;
   std::vector<BYTE> indexes_;
   int decoded_ = -1;
-  Surface picture_;
+  std::vector<Surface> pictures_;  // by frame; empty until first shown
 };
 
 }  // namespace norvane::platform
