@@ -325,7 +325,7 @@ bool WaitForWorkOrReadable(std::uint64_t deadline, int fd, short* revents) {
     }
     const std::uint64_t now = clock.Now();
     if (wake <= now) return HasWork();  // a timer is due, or the deadline passed
-    BeforeBlocking(0);  // the front-end's poke ends this wait
+    BeforeBlocking(0);                  // the front-end's poke ends this wait
     if (clock.WaitIdleOrReadable(wake, fd, revents)) return true;
     if (clock.Now() >= deadline) return HasWork();
   }
