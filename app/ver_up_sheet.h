@@ -17,10 +17,10 @@
 #include "app/pages/start_page.h"
 #include "app/pages/use_consent_page.h"
 #include "app/pages/ver_check_proceed_page.h"
+#include "common/result_code.h"
 #include "package/download_image.h"
 #include "package/version_info.h"
 #include "platform/ui/property_sheet.h"
-#include "protocol/result_code.h"
 
 namespace norvane::app {
 

@@ -2,7 +2,7 @@
 
 #include <stdlib.h>
 
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 
 namespace norvane::bench {
 

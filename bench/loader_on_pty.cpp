@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "norvane/settings.h"
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 
 namespace norvane::bench {
 namespace {

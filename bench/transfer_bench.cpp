@@ -42,7 +42,7 @@
 #include "package/download_image.h"
 #include "platform/clock/clock.h"
 #include "platform/clock/real_clock.h"
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 #include "protocol/block_frame.h"
 #include "protocol/ver_up_controller.h"
 #include "protocol/xmodem_download.h"

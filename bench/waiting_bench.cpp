@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
 #include "bench/bench_prefix.h"
 #include "bench/figures.h"
 #include "bench/stopwatch.h"
+#include "common/messages.h"
 #include "link/comm_link.h"
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/win/win.h"
 #include "protocol/ver_up_controller.h"
 #include "protocol/xmodem_download.h"

@@ -31,11 +31,17 @@ else()
   set(NORVANE_CP932_LITERALS OFF)
 endif()
 
+# A target of the project. Its own sources include by paths from the source
+# root ("platform/win/win.h"), so the root is on its include path, but only
+# privately: what a target may use of other folders comes from the libraries
+# it links, never from an include path it hands on. The generated settings
+# headers (norvane/settings.h) are public, since every layer may read them.
 function(norvane_system_target target)
   if(NORVANE_CP932_LITERALS)
     target_compile_options(${target} PRIVATE -fexec-charset=CP932)
   endif()
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_include_directories(${target} PUBLIC ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${target} PUBLIC Threads::Threads)
 endfunction()
 

@@ -61,5 +61,6 @@ ${rows}  };
 ")
   add_library(${target} STATIC "${asm}" "${cpp}")
   set_source_files_properties("${asm}" PROPERTIES OBJECT_DEPENDS "${files}")
-  target_link_libraries(${target} PUBLIC norvane_platform)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC norvane_platform_res)
 endfunction()

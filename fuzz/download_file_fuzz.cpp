@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "fuzz/fuzz_check.h"
 #include "package/byte_order.h"
 #include "package/download_file.h"

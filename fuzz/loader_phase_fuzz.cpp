@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/protocol_harness.h"
 #include "protocol/ffs_write.h"

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_prefix.h"
 #include "link/port_discovery.h"

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/protocol_harness.h"
 #include "protocol/xmodem_download.h"

@@ -17,9 +17,9 @@
 #include <memory>
 #include <mutex>
 
+#include "common/result_code.h"
 #include "link/recv_buffer.h"
 #include "link/serial_port.h"
-#include "protocol/result_code.h"
 
 namespace norvane::link {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dev/machine_prefix.h"
 #include "platform/notes/end_notes.h"
+#include "platform/prefix/machine_prefix.h"
 
 namespace norvane::link {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "platform/clock/clock.h"
 #include "platform/diag/failure_cause.h"
 #include "platform/diag/port_diagnosis.h"
@@ -26,14 +26,6 @@ constexpr ModeKeys kKeys[] = {
     {"SYSTEM\\CurrentControlSet\\Enum\\R32\\MODEM", "Enum\\R32\\MODEM"},
 };
 
-void PumpMessages() {
-  platform::MSG msg;
-  while (platform::PeekMessage(&msg, nullptr, 0, 0, platform::PM_REMOVE)) {
-    platform::TranslateMessage(&msg);
-    platform::DispatchMessage(&msg);
-  }
-}
-
 // Reads Port000..Port063 of one key. True when a value named a port, with
 // its number (0 included) in *port.
 bool SearchKey(const char* path, int* port) {
@@ -45,7 +37,7 @@ bool SearchKey(const char* path, int* port) {
         PortOfText(text, port)) {
       return true;
     }
-    PumpMessages();
+    platform::PumpMessages();
   }
   return false;
 }
@@ -106,7 +98,9 @@ std::uint8_t DiscoverPort(int mode, platform::HWND window) {
     port = 0;
     if (SearchKey(keys.shortKey, &port)) result = port;
   }
-  if (result == 0) platform::NoteFailureCause(platform::MissingPortCause(mode == DISCOVER_MODEM ? "MODEM" : "DATA"));
+  if (result == 0)
+    platform::NoteFailureCause(
+        platform::MissingPortCause(mode == DISCOVER_MODEM ? "MODEM" : "DATA"));
   platform::SendMessage(window, app::WMU_STATUS, app::PHASE_PORT_SEARCH_END, 0);
   return static_cast<std::uint8_t>(result);
 }

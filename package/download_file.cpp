@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "package/byte_order.h"
 #include "package/package_check.h"
 #include "platform/clock/clock.h"
@@ -68,11 +68,7 @@ void DownLoadFile::ReportProgress(unsigned percent) {
   using namespace platform;
   SendMessage(window, app::WMU_CHECK_PROGRESS, percent, 0);
   Sleep(kProgressPause);
-  MSG msg;
-  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
+  PumpMessages();
 }
 
 std::unique_ptr<DownLoadImage> DownLoadFile::CreateFirstImage() const {

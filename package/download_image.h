@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "protocol/result_code.h"
+#include "common/result_code.h"
 
 namespace norvane::package {
 

@@ -15,7 +15,8 @@ BlockFrame BuildBlockFrame(const std::uint8_t* payload, std::uint8_t number, std
   std::copy_n(payload, taken, field);
   std::fill(field + taken, field + kBlockDataSize, kPadByte);
   std::uint8_t sum = 0;  // modulo 256 as it goes
-  for (std::uint32_t i = 0; i < kBlockDataSize; ++i) sum = static_cast<std::uint8_t>(sum + field[i]);
+  for (std::uint32_t i = 0; i < kBlockDataSize; ++i)
+    sum = static_cast<std::uint8_t>(sum + field[i]);
   frame[kBlockFrameSize - 1] = sum;
   return frame;
 }

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "platform/clock/clock.h"
 #include "platform/win/win.h"
 #include "protocol/block_frame.h"

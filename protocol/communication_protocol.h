@@ -9,9 +9,9 @@
 
 #include <cstdint>
 
+#include "common/result_code.h"
 #include "link/comm_link.h"
 #include "platform/win/types.h"
-#include "protocol/result_code.h"
 
 namespace norvane::protocol {
 

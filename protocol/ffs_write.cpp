@@ -1,6 +1,6 @@
 #include "protocol/ffs_write.h"
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "platform/clock/clock.h"
 #include "platform/win/win.h"
 #include "protocol/block_frame.h"

@@ -1,6 +1,6 @@
 #include "protocol/pre_loader.h"
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "platform/clock/clock.h"
 #include "platform/win/win.h"
 #include "protocol/loader_progress.h"

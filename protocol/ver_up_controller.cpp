@@ -58,7 +58,8 @@ ResultCode VerUpController::SendResetHeader(platform::HWND window) {
   if (link == nullptr) return Ended("SendResetHeader", RESULT_NO_LINK);
   platform::Sleep(kResetHeaderPauseMs);
   const ResultCode result = RunResetHeader();
-  if (result != RESULT_OK) platform::NoteFailureCause("the handset did not answer the loader reset");
+  if (result != RESULT_OK)
+    platform::NoteFailureCause("the handset did not answer the loader reset");
   CloseLink();
   return Ended("SendResetHeader", result);
 }

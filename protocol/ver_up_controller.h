@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "common/result_code.h"
 #include "link/comm_link.h"
 #include "package/download_image.h"
 #include "platform/win/types.h"
 #include "protocol/communication_protocol.h"
-#include "protocol/result_code.h"
 
 namespace norvane::protocol {
 

@@ -2,7 +2,8 @@
 // loader phases that follow them, and the finalisation on the command line.
 #include <string>
 
-#include "app/messages.h"
+#include "common/messages.h"
+#include "common/result_code.h"
 #include "link/port_discovery.h"
 #include "platform/clock/clock.h"
 #include "platform/diag/failure_cause.h"
@@ -12,7 +13,6 @@
 #include "protocol/ffs_write.h"
 #include "protocol/handset_commands.h"
 #include "protocol/pre_loader.h"
-#include "protocol/result_code.h"
 #include "protocol/test_command.h"
 #include "protocol/ver_up_controller.h"
 #include "protocol/xmodem_download.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "platform/clock/clock.h"
 #include "protocol/block_frame.h"
 

@@ -6,7 +6,7 @@
 # The templates as C++ data with Shift_JIS texts, for mkassets and the tests.
 add_library(norvane_res_dialogs STATIC ${CMAKE_CURRENT_LIST_DIR}/dialog_templates.cpp)
 norvane_system_target(norvane_res_dialogs)
-target_link_libraries(norvane_res_dialogs PUBLIC norvane_platform)
+target_link_libraries(norvane_res_dialogs PUBLIC norvane_platform_ui)
 
 # The numbers are those of resource_ids.h, which the pages load by: read from
 # there, so that the table and the code cannot disagree. _res_<NAME> holds each

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/fd/unique_fd.h"
+
 namespace norvane::tools {
 namespace {
 
@@ -47,27 +49,26 @@ mode_t ModeForNewFile(const std::string& path) {
 }  // namespace
 
 bool ReadImageFile(const std::string& path, Bytes* out, std::string* error) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
+  const norvane::platform::UniqueFd file(
+      open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const int fd = file.Get();
+  if (!file) {
     *error = "cannot open '" + path + "': " + Reason(errno);
     return false;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0) {
     *error = "cannot read '" + path + "': " + Reason(errno);
-    close(fd);
     return false;
   }
   if (!S_ISREG(st.st_mode)) {
     *error = "'" + path + "' " + (S_ISDIR(st.st_mode) ? "is a directory" : "is not a regular file");
-    close(fd);
     return false;
   }
   const auto size = static_cast<std::uint64_t>(st.st_size);
   if (size > kMaxImageSize) {
     *error = "image '" + path + "' is too large: " + std::to_string(size) + " bytes, at most " +
              std::to_string(kMaxImageSize);
-    close(fd);
     return false;
   }
   out->resize(static_cast<std::size_t>(size));
@@ -77,12 +78,10 @@ bool ReadImageFile(const std::string& path, Bytes* out, std::string* error) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *error = "cannot read '" + path + "': " + (n == 0 ? "it became shorter" : Reason(errno));
-      close(fd);
       return false;
     }
     done += static_cast<std::size_t>(n);
   }
-  close(fd);
   return true;
 }
 
@@ -98,8 +97,9 @@ bool WriteFileReplacing(const std::string& path, const Bytes& bytes, std::string
   std::string pattern = folder + "/." + base + ".XXXXXX";
   std::vector<char> temporary(pattern.begin(), pattern.end());
   temporary.push_back('\0');
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0) {
+  norvane::platform::UniqueFd file(mkostemp(temporary.data(), O_CLOEXEC));
+  const int fd = file.Get();
+  if (!file) {
     *error = "cannot write '" + path + "': " + Reason(errno);
     return false;
   }
@@ -108,7 +108,7 @@ bool WriteFileReplacing(const std::string& path, const Bytes& bytes, std::string
       fsync(fd) != 0) {
     failure = errno;
   }
-  if (close(fd) != 0 && failure == 0) failure = errno;
+  if (file.Close() != 0 && failure == 0) failure = errno;
   if (failure == 0 && rename(temporary.data(), path.c_str()) != 0) failure = errno;
   if (failure != 0) {
     unlink(temporary.data());
@@ -116,11 +116,8 @@ bool WriteFileReplacing(const std::string& path, const Bytes& bytes, std::string
     return false;
   }
   // The rename itself reaches the disk with the folder.
-  const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
+  const norvane::platform::UniqueFd dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir) fsync(dir.Get());
   return true;
 }
 

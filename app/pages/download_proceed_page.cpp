@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/messages.h"
 #include "app/pages/download_stages.h"
 #include "app/ver_up_sheet.h"
+#include "common/messages.h"
 #include "platform/clock/clock.h"
 #include "platform/ui/app.h"
 #include "protocol/ver_up_controller.h"

@@ -10,9 +10,9 @@
 #include <cstdint>
 
 #include "app/pages/page_frame.h"
+#include "common/result_code.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/property_page.h"
-#include "protocol/result_code.h"
 
 namespace norvane::app {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/ver_up_sheet.h"
-#include "protocol/failure_reason.h"
+#include "common/failure_reason.h"
 #include "res/resource_ids.h"
 
 namespace norvane::app {

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "app/messages.h"
 #include "app/ver_up_sheet.h"
+#include "common/messages.h"
 #include "package/download_file.h"
 #include "package/version_info.h"
 #include "platform/clock/clock.h"

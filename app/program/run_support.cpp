@@ -6,10 +6,10 @@
 #include "app/program/command_line.h"
 #include "app/program/usb_settings.h"
 #include "norvane/settings.h"
-#include "platform/dev/machine_prefix.h"
 #include "platform/diag/failure_cause.h"
 #include "platform/diag/port_diagnosis.h"
 #include "platform/diag/support_log.h"
+#include "platform/prefix/machine_prefix.h"
 
 namespace norvane::app {
 
@@ -32,9 +32,8 @@ bool RunSupport::Begin(std::string* error) {
   if (ids->known()) {
     header.push_back("handset's USB id " + ids->vendor + ":" + ids->product + ", interfaces " +
                      ids->dataInterface + " (data) and " + ids->modemInterface + " (modem)");
-    watcher_ = std::make_unique<platform::UsbWatcher>(*ids, platform::SysfsRoot(),
-                                                      platform::DevRoot(),
-                                                      platform::MachinePrefix::Root());
+    watcher_ = std::make_unique<platform::UsbWatcher>(
+        *ids, platform::SysfsRoot(), platform::DevRoot(), platform::MachinePrefix::Root());
     std::string why;
     if (!watcher_->Start(&why)) {
       // The registry is then read as it stands, as without an id.

@@ -11,9 +11,9 @@
 #include "app/program/usb_settings.h"
 #include "link/port_discovery.h"
 #include "norvane/settings.h"
-#include "platform/dev/machine_prefix.h"
 #include "platform/dev/tty_device.h"
 #include "platform/diag/port_diagnosis.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/reg/port_announcer.h"
 #include "platform/reg/registry_writer.h"
 #include "platform/usb/usb_devices.h"
@@ -23,11 +23,11 @@ namespace norvane::app {
 namespace {
 
 struct PortToCheck {
-  const char* role;          // "data", "modem"
-  const char* keyName;       // "DATA", "MODEM"
+  const char* role;     // "data", "modem"
+  const char* keyName;  // "DATA", "MODEM"
   const char* fullKey;
   const char* shortKey;
-  std::string usbNode;       // what the watcher would announce; empty: nothing
+  std::string usbNode;  // what the watcher would announce; empty: nothing
 };
 
 std::string Resolved(const std::string& path) {
@@ -72,7 +72,8 @@ bool CheckDevice(std::FILE* out, const std::string& described, const std::string
   }
   tty->Close();
   if (!platform::IsPseudoTerminal(device)) {
-    if (const int mm = platform::ModemManagerPid(); mm != 0 && !platform::ModemManagerIgnores(device)) {
+    if (const int mm = platform::ModemManagerPid();
+        mm != 0 && !platform::ModemManagerIgnores(device)) {
       std::fprintf(out,
                    "    %s opens, but ModemManager (process %d) runs and would probe it: give "
                    "the device ID_MM_DEVICE_IGNORE=1 (the udev rule in scripts/udev)\n",
@@ -88,7 +89,8 @@ bool CheckDevice(std::FILE* out, const std::string& described, const std::string
 
 int RunSetupCheck(std::FILE* out) {
   const std::string prefix = platform::MachinePrefix::Root();
-  std::fprintf(out, "machine prefix: %s\n", prefix.empty() ? "(none: set NORVANE_PREFIX or HOME)" : prefix.c_str());
+  std::fprintf(out, "machine prefix: %s\n",
+               prefix.empty() ? "(none: set NORVANE_PREFIX or HOME)" : prefix.c_str());
   if (settings::kSyntheticPackage) {
     std::fprintf(out, "package: the synthetic demo package (only simulated handsets)\n");
   }
@@ -101,8 +103,9 @@ int RunSetupCheck(std::FILE* out) {
                  ids->vendor.c_str(), ids->product.c_str(), ids->dataInterface.c_str(),
                  ids->modemInterface.c_str());
   } else if (ids) {
-    std::fprintf(out, "handset's USB id: not set (NORVANE_USB_ID): the ports are not announced "
-                      "by themselves\n");
+    std::fprintf(out,
+                 "handset's USB id: not set (NORVANE_USB_ID): the ports are not announced "
+                 "by themselves\n");
   }
 
   const std::string sysfs = platform::SysfsRoot();
@@ -121,9 +124,9 @@ int RunSetupCheck(std::FILE* out) {
 
   std::string registryError;
   const auto registry =
-      prefix.empty() ? std::nullopt
-                     : platform::RegistryWriter::Load(platform::MachinePrefix::RegistryFile(),
-                                                      &registryError);
+      prefix.empty()
+          ? std::nullopt
+          : platform::RegistryWriter::Load(platform::MachinePrefix::RegistryFile(), &registryError);
   if (!registryError.empty()) std::fprintf(out, "registry: %s\n", registryError.c_str());
 
   PortToCheck ports[] = {
@@ -138,20 +141,22 @@ int RunSetupCheck(std::FILE* out) {
       std::fprintf(out, "%s port: %s announced in system.reg (%s)\n", p.role,
                    platform::DescribePort(static_cast<unsigned>(number)).c_str(),
                    target.empty() ? "leads nowhere" : ("leads to " + target).c_str());
-      usable = CheckDevice(out, platform::DescribePort(static_cast<unsigned>(number)),
-                           platform::MachinePrefix::DosDevice(number),
-                           static_cast<unsigned>(number)) && usable;
+      usable =
+          CheckDevice(out, platform::DescribePort(static_cast<unsigned>(number)),
+                      platform::MachinePrefix::DosDevice(number), static_cast<unsigned>(number)) &&
+          usable;
     } else if (!p.usbNode.empty()) {
       std::fprintf(out, "%s port: not announced yet; the wizard will announce %s\n", p.role,
                    p.usbNode.c_str());
       usable = CheckDevice(out, p.usbNode, p.usbNode, std::nullopt) && usable;
     } else {
-      std::fprintf(out, "%s port: none: no Port000 under %s in system.reg%s\n", p.role,
-                   p.keyName, ids && ids->known() ? " and no handset on USB" : "");
+      std::fprintf(out, "%s port: none: no Port000 under %s in system.reg%s\n", p.role, p.keyName,
+                   ids && ids->known() ? " and no handset on USB" : "");
       usable = false;
     }
   }
-  std::fprintf(out, "%s\n", usable ? "both ports found and usable" : "the handset cannot be reached: see above");
+  std::fprintf(out, "%s\n",
+               usable ? "both ports found and usable" : "the handset cannot be reached: see above");
   return usable ? 0 : 1;
 }
 

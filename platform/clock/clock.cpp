@@ -41,7 +41,9 @@ std::shared_ptr<Clock> InstallClock(std::shared_ptr<Clock> clock) {
   return previous;
 }
 
-std::uint32_t GetTickCount() { return static_cast<std::uint32_t>(TheClock().Now()); }
+std::uint32_t GetTickCount() {
+  return static_cast<std::uint32_t>(TheClock().Now());
+}
 
 namespace {
 std::function<void(std::uint32_t)>& BeforeBlockingHook() {

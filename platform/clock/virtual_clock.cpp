@@ -31,8 +31,7 @@ void VirtualClock::RemoveTimedSource(TimedSource* source) {
 }
 
 bool VirtualClock::AnyBusy() {
-  return std::any_of(activities_.begin(), activities_.end(),
-                     [](Activity* a) { return a->Busy(); });
+  return std::any_of(activities_.begin(), activities_.end(), [](Activity* a) { return a->Busy(); });
 }
 
 void VirtualClock::WaitQuiescent() {

@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "platform/dev/in_process_device.h"
-#include "platform/dev/machine_prefix.h"
 #include "platform/dev/port_name.h"
 #include "platform/dev/tty_device.h"
 #include "platform/diag/failure_cause.h"
 #include "platform/diag/port_diagnosis.h"
 #include "platform/diag/support_log.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/win/error_codes.h"
 #include "platform/win/win.h"
 

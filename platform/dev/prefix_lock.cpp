@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/dev/machine_prefix.h"
 #include "platform/notes/end_notes.h"
+#include "platform/prefix/machine_prefix.h"
 
 namespace norvane::platform {
 namespace {
@@ -57,8 +57,9 @@ PrefixLock::Outcome PrefixLock::Take(std::unique_ptr<PrefixLock>* lock, std::str
     *why = "the machine prefix " + root + " could not be made: " + std::strerror(errno);
     return Outcome::kUnusable;
   }
-  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
+  UniqueFd file(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  const int fd = file.Get();
+  if (!file) {
     *why = "the lock " + path + " could not be opened: " + std::strerror(errno);
     return Outcome::kUnusable;
   }
@@ -67,24 +68,22 @@ PrefixLock::Outcome PrefixLock::Take(std::unique_ptr<PrefixLock>* lock, std::str
     const int error = errno;
     if (error == EAGAIN || error == EACCES) {
       const long holder = HolderOf(fd);
-      close(fd);
       *why = "the machine prefix " + root + " is in use by another wizard" +
              (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
              "; only one wizard runs on a prefix at a time";
       return Outcome::kHeld;
     }
-    close(fd);
     *why = "the lock " + path + " could not be taken: " + std::strerror(error);
     return Outcome::kUnusable;
   }
   WritePid(fd);
-  lock->reset(new PrefixLock(fd));
+  lock->reset(new PrefixLock(std::move(file)));
   return Outcome::kTaken;
 }
 
-PrefixLock::~PrefixLock() {
-  close(fd_);  // releases the lock; the file stays, for the next wizard to lock
-}
+// Closing the descriptor releases the lock; the file stays, for the next
+// wizard to lock.
+PrefixLock::~PrefixLock() = default;
 
 bool HoldPrefixForProcess(const char* program) {
   static std::unique_ptr<PrefixLock> held;

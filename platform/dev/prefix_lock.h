@@ -7,6 +7,9 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+
+#include "platform/fd/unique_fd.h"
 
 namespace norvane::platform {
 
@@ -28,8 +31,8 @@ class PrefixLock {
   PrefixLock& operator=(const PrefixLock&) = delete;
 
  private:
-  explicit PrefixLock(int fd) : fd_(fd) {}
-  int fd_;
+  explicit PrefixLock(UniqueFd fd) : fd_(std::move(fd)) {}
+  UniqueFd fd_;
 };
 
 // For the program's start: takes the lock and keeps it for the rest of the

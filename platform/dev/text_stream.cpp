@@ -6,7 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/dev/machine_prefix.h"
+#include "platform/fd/unique_fd.h"
+#include "platform/prefix/machine_prefix.h"
 
 namespace norvane::platform {
 
@@ -25,15 +26,11 @@ std::unique_ptr<TextStream> TextStream::Create(const char* dosPath) {
   // 0600 even when an earlier one had another mode, and never writes through
   // a symbolic link planted at that name.
   if (unlink(path->c_str()) != 0 && errno != ENOENT) return nullptr;
-  const int fd = open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return nullptr;
-  std::FILE* file = fdopen(fd, "w");
-  if (file == nullptr) {
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return nullptr;
-  }
+  UniqueFd fd(open(path->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!fd) return nullptr;
+  std::FILE* file = fdopen(fd.Get(), "w");
+  if (file == nullptr) return nullptr;  // fd closes itself, errno kept
+  fd.Release();                         // the stream owns it now
   return std::unique_ptr<TextStream>(new TextStream(file));
 }
 

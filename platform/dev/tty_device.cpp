@@ -10,7 +10,11 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <string>
 
+#include "platform/diag/support_log.h"
+#include "platform/fd/unique_fd.h"
 #include "platform/win/error_codes.h"
 #include "platform/win/win.h"
 
@@ -88,8 +92,9 @@ constexpr tcflag_t kCheckedCflags = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | 
 std::unique_ptr<TtyDevice> TtyDevice::Open(const std::string& path, int* osError) {
   int ignored = 0;
   int& why = osError != nullptr ? *osError : ignored;
-  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  UniqueFd tty(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  const int fd = tty.Get();
+  if (!tty) {
     why = errno;
     SetLastError(errno == ENOENT || errno == ENOTDIR || errno == ENXIO || errno == ENODEV
                      ? ERROR_FILE_NOT_FOUND
@@ -98,7 +103,6 @@ std::unique_ptr<TtyDevice> TtyDevice::Open(const std::string& path, int* osError
   }
   if (!isatty(fd)) {
     why = ENOTTY;
-    close(fd);
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
@@ -106,11 +110,10 @@ std::unique_ptr<TtyDevice> TtyDevice::Open(const std::string& path, int* osError
   // root through; the advisory lock stops every process that asks for it.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
     why = EBUSY;
-    close(fd);
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  return std::unique_ptr<TtyDevice>(new TtyDevice(fd));
+  return std::unique_ptr<TtyDevice>(new TtyDevice(tty.Release()));
 }
 
 bool TtyDevice::MakeWake() {
@@ -132,7 +135,12 @@ void TtyDevice::Close() {
     // A pty's slave keeps its exclusive flag while the master lives: clear it,
     // or the next open by an ordinary user would be refused.
     ioctl(fd_, TIOCNXCL);
-    close(fd_);
+    // The last bytes written may still sit in the driver: a close that fails
+    // says they never left, which nothing else would tell.
+    if (close(fd_) != 0) {
+      NoteInSupportLog(std::string("closing the port failed: ") + std::strerror(errno) +
+                       "; what was written last may not have reached the handset");
+    }
     fd_ = -1;
   }
   if (wakeFd_ >= 0) {

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 
 namespace norvane::platform {
 namespace {
@@ -168,8 +168,8 @@ std::vector<DeviceHolder> HoldersOf(const std::string& device) {
     }
     ::closedir(fds);
     if (holds) {
-      holders.push_back({static_cast<int>(pid),
-                         ReadLine(std::string("/proc/") + entry->d_name + "/comm")});
+      holders.push_back(
+          {static_cast<int>(pid), ReadLine(std::string("/proc/") + entry->d_name + "/comm")});
     }
   }
   ::closedir(proc);

@@ -12,7 +12,8 @@
 
 #include "platform/clock/calendar.h"
 #include "platform/clock/clock.h"
-#include "platform/dev/machine_prefix.h"
+#include "platform/fd/unique_fd.h"
+#include "platform/prefix/machine_prefix.h"
 
 namespace norvane::platform {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 struct Log {
   std::mutex lock;
   std::vector<std::string> header;
-  std::string path;  // the log of this run; empty before it started
+  std::string path;   // the log of this run; empty before it started
   bool open = false;  // records go to it (it is opened for each, so no descriptor stays)
 };
 
@@ -50,8 +51,9 @@ std::string Printable(const std::string& text) {
 
 void WriteLine(Log& log, const std::string& text) {
   if (!log.open) return;
-  const int fd = ::open(log.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return;
+  const UniqueFd file(::open(log.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  const int fd = file.Get();
+  if (!file) return;
   char tick[32];
   std::snprintf(tick, sizeof tick, " [%10u] ", static_cast<unsigned>(GetTickCount()));
   const std::string line = Now("%Y-%m-%d %H:%M:%S") + tick + Printable(text) + "\n";
@@ -61,7 +63,6 @@ void WriteLine(Log& log, const std::string& text) {
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
-  ::close(fd);
 }
 
 // Keeps the newest `keep` logs of the folder (their names sort by time).
@@ -104,9 +105,9 @@ void StartSupportLog() {
   const std::string stem = dir + "/norvane-" + Now("%Y%m%d-%H%M%S");
   for (int n = 1; n < 100 && !log.open; ++n) {
     const std::string path = n == 1 ? stem + ".log" : stem + "-" + std::to_string(n) + ".log";
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) continue;
-    ::close(fd);
+    UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!file) continue;
+    file.Reset();
     log.path = path;
     log.open = true;
   }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/reg/registry_writer.h"
 
 namespace norvane::platform {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "platform/clock/clock.h"
-#include "platform/dev/machine_prefix.h"
 #include "platform/notes/end_notes.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/reg/registry_file.h"
 
 namespace norvane::platform {

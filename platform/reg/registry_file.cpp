@@ -10,7 +10,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/dev/machine_prefix.h"
+#include "platform/fd/unique_fd.h"
+#include "platform/prefix/machine_prefix.h"
 
 namespace norvane::platform {
 namespace {
@@ -89,31 +90,28 @@ bool ReadRegistryText(const std::string& path, std::string* text, FileStamp* sta
   text->clear();
   if (stamp != nullptr) *stamp = FileStamp{};
   // O_NONBLOCK: opening a FIFO without a writer would wait for one for ever.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) {
+  const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  const int fd = file.Get();
+  if (!file) {
     *problem = errno == ENOENT ? RegistryFileProblem::kMissing : RegistryFileProblem::kUnreadable;
     return false;
   }
   struct stat st {};
   if (fstat(fd, &st) != 0) {
-    close(fd);
     *problem = RegistryFileProblem::kUnreadable;
     return false;
   }
   if (stamp != nullptr) *stamp = StampOf(st);
   if (!S_ISREG(st.st_mode)) {
-    close(fd);
     *problem = RegistryFileProblem::kNotRegular;
     return false;
   }
   if (static_cast<std::uint64_t>(st.st_size) > kMaxRegistryFileSize) {
-    close(fd);
     *problem = RegistryFileProblem::kTooLarge;
     return false;
   }
   text->reserve(static_cast<std::size_t>(st.st_size));
   const bool read = ReadAtMost(fd, kMaxRegistryFileSize, text);
-  close(fd);
   if (!read || text->size() > kMaxRegistryFileSize) {
     *problem = read ? RegistryFileProblem::kTooLarge : RegistryFileProblem::kUnreadable;
     text->clear();
@@ -134,10 +132,10 @@ bool WriteRegistryFile(const std::string& path, const RegistryData& data) {
   std::vector<char> temporary(path.begin(), path.end());
   for (char c : std::string_view(".XXXXXX")) temporary.push_back(c);
   temporary.push_back('\0');
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);  // mode 0600
-  if (fd < 0) return false;
-  const bool written = WriteAll(fd, data.Format()) && fsync(fd) == 0;
-  const bool closed = close(fd) == 0;
+  UniqueFd file(mkostemp(temporary.data(), O_CLOEXEC));  // mode 0600
+  if (!file) return false;
+  const bool written = WriteAll(file.Get(), data.Format()) && fsync(file.Get()) == 0;
+  const bool closed = file.Close() == 0;
   if (!written || !closed || rename(temporary.data(), path.c_str()) != 0) {
     unlink(temporary.data());
     return false;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 
 namespace norvane::platform {
 
@@ -114,7 +114,7 @@ const RegistryWriter::Section* RegistryWriter::Find(const std::string& key) cons
 }
 
 void RegistryWriter::SetString(const std::string& key, const std::string& name,
-                             const std::string& value) {
+                               const std::string& value) {
   Section* section = Find(key);
   if (section == nullptr) {
     sections_.push_back(Section{key, {}});
@@ -143,7 +143,7 @@ void RegistryWriter::Remove(const std::string& key, const std::string& name) {
 }
 
 std::optional<std::string> RegistryWriter::GetString(const std::string& key,
-                                                   const std::string& name) const {
+                                                     const std::string& name) const {
   const Section* section = Find(key);
   if (section == nullptr) return std::nullopt;
   for (const std::string& line : section->lines) {

@@ -1,7 +1,7 @@
 #include "platform/res/resource.h"
 
-#include <atomic>
 #include <strings.h>
+#include <atomic>
 
 namespace norvane::platform {
 namespace {

@@ -36,7 +36,9 @@ using HGLOBAL = const void*;
 inline LPCSTR MAKEINTRESOURCE(WORD id) {
   return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(id));
 }
-inline bool IS_INTRESOURCE(LPCSTR p) { return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0; }
+inline bool IS_INTRESOURCE(LPCSTR p) {
+  return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0;
+}
 
 inline const LPCSTR RT_BITMAP = MAKEINTRESOURCE(2);
 inline const LPCSTR RT_ICON = MAKEINTRESOURCE(3);

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/fd/unique_fd.h"
+
 extern char** environ;
 
 namespace norvane::platform::term {
@@ -52,6 +54,8 @@ bool SleepInhibitor::Acquire() {
     note_ = "no pipe for the sleep inhibitor: the version-up runs without it";
     return false;
   }
+  UniqueFd readEnd(fds[0]);
+  UniqueFd writeEnd(fds[1]);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
@@ -84,14 +88,13 @@ bool SleepInhibitor::Acquire() {
                              argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  close(fds[0]);
+  readEnd.Reset();
   if (rc != 0) {
-    close(fds[1]);
     note_ = "systemd-inhibit could not be started: the version-up runs without a sleep inhibitor";
     return false;
   }
   child_ = pid;
-  holdFd_ = fds[1];
+  holdFd_ = writeEnd.Release();
   note_ = "systemd-inhibit asked to hold off sleep, shutdown and idle";
   return true;
 }

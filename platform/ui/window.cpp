@@ -204,8 +204,9 @@ BOOL CWnd::CreateFrameworkWindow(const WindowParams& params) {
   state_.rect = params.rect;
   state_.dialogRect = params.dialogRect;
   if (params.withSurface) {
-    state_.surface = std::make_unique<Surface>(params.rect.right - params.rect.left,
-                                               params.rect.bottom - params.rect.top, state_.background);
+    state_.surface =
+        std::make_unique<Surface>(params.rect.right - params.rect.left,
+                                  params.rect.bottom - params.rect.top, state_.background);
   }
   m_hWnd = CreateWindowHandle(this, params.parent);
   if (parentState != nullptr) parentState->children.push_back(m_hWnd);

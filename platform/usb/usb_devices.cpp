@@ -106,7 +106,8 @@ std::optional<UsbHandsetIds> ParseUsbHandsetIds(const std::string& id,
   UsbHandsetIds ids;
   if (!id.empty()) {
     if (id.size() != 9 || id[4] != ':' || !IsHex(id.substr(0, 4), 4) || !IsHex(id.substr(5), 4)) {
-      *error = "NORVANE_USB_ID='" + id + "' is malformed: it must be VVVV:PPPP, four hexadecimal digits each";
+      *error = "NORVANE_USB_ID='" + id +
+               "' is malformed: it must be VVVV:PPPP, four hexadecimal digits each";
       return std::nullopt;
     }
     ids.vendor = Lower(id.substr(0, 4));
@@ -120,7 +121,8 @@ std::optional<UsbHandsetIds> ParseUsbHandsetIds(const std::string& id,
                     {"NORVANE_USB_MODEM_INTERFACE", modemInterface, &ids.modemInterface}};
   for (const auto& i : interfaces) {
     if (!IsHex(i.value, 2)) {
-      *error = std::string(i.name) + "='" + i.value + "' is malformed: it must be two hexadecimal digits";
+      *error = std::string(i.name) + "='" + i.value +
+               "' is malformed: it must be two hexadecimal digits";
       return std::nullopt;
     }
     *i.into = Lower(i.value);

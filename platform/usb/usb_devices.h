@@ -11,8 +11,8 @@
 namespace norvane::platform {
 
 struct UsbSerialDevice {
-  std::string name;       // the tty's name, "ttyACM0"
-  std::string node;       // its device node, "/dev/ttyACM0"
+  std::string name;  // the tty's name, "ttyACM0"
+  std::string node;  // its device node, "/dev/ttyACM0"
   bool nodePresent = false;
   std::string usbDevice;  // the USB device's sysfs folder: the same while it stays plugged in
   std::string vendor;     // four lower-case hexadecimal digits

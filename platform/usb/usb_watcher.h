@@ -75,7 +75,8 @@ class UsbWatcher {
   PortAnnouncer announcer_;
 
   mutable std::mutex lock_;  // the state below; one rescan at a time
-  std::map<std::string, Numbers> numbers_;  // COM numbers given to each USB device, kept for the run
+  std::map<std::string, Numbers>
+      numbers_;  // COM numbers given to each USB device, kept for the run
   Announced data_;
   Announced modem_;
   std::string lastError_;

@@ -87,7 +87,9 @@ bool InRange(UINT message, UINT first, UINT last) {
   return (first == 0 && last == 0) || (message >= first && message <= last);
 }
 
-bool Matches(HWND hwnd, HWND filter) { return filter == nullptr || hwnd == filter; }
+bool Matches(HWND hwnd, HWND filter) {
+  return filter == nullptr || hwnd == filter;
+}
 
 std::function<bool(int)>& KeyStateSource() {
   static std::function<bool(int)> source;
@@ -163,7 +165,9 @@ BOOL DestroyWindow(HWND hwnd) {
   return TRUE;
 }
 
-BOOL IsWindow(HWND hwnd) { return hwnd != nullptr && Windows().Find(hwnd, nullptr); }
+BOOL IsWindow(HWND hwnd) {
+  return hwnd != nullptr && Windows().Find(hwnd, nullptr);
+}
 
 HWND GetParent(HWND hwnd) {
   WindowRecord record;
@@ -228,7 +232,17 @@ BOOL GetMessage(MSG* msg, HWND filter, UINT first, UINT last) {
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
-BOOL TranslateMessage(const MSG*) { return FALSE; }
+BOOL TranslateMessage(const MSG*) {
+  return FALSE;
+}
+
+void PumpMessages() {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+}
 
 LRESULT DispatchMessage(const MSG* msg) {
   if (msg == nullptr || msg->hwnd == nullptr) return 0;
@@ -277,9 +291,8 @@ BOOL KillTimer(HWND hwnd, std::uintptr_t id) {
   WindowRecord record;
   if (!Windows().Find(hwnd, &record)) return FALSE;
   std::lock_guard lock(record.queue->mutex);
-  const auto removed = std::erase_if(record.queue->timers, [&](const Timer& t) {
-    return t.hwnd == hwnd && t.id == id;
-  });
+  const auto removed = std::erase_if(record.queue->timers,
+                                     [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
   return removed > 0 ? TRUE : FALSE;
 }
 
@@ -312,20 +325,26 @@ bool WaitForWorkOrReadable(std::uint64_t deadline, int fd, short* revents) {
     }
     const std::uint64_t now = clock.Now();
     if (wake <= now) return HasWork();  // a timer is due, or the deadline passed
-    BeforeBlocking(0);  // the front-end's poke ends this wait
+    BeforeBlocking(0);                  // the front-end's poke ends this wait
     if (clock.WaitIdleOrReadable(wake, fd, revents)) return true;
     if (clock.Now() >= deadline) return HasWork();
   }
 }
 
-void SetLastError(DWORD code) { lastError = code; }
-DWORD GetLastError() { return lastError; }
+void SetLastError(DWORD code) {
+  lastError = code;
+}
+DWORD GetLastError() {
+  return lastError;
+}
 
 short GetAsyncKeyState(int virtualKey) {
   auto& source = KeyStateSource();
   return (source && source(virtualKey)) ? static_cast<short>(0x8000) : 0;
 }
 
-void SetKeyStateSource(std::function<bool(int)> isHeld) { KeyStateSource() = std::move(isHeld); }
+void SetKeyStateSource(std::function<bool(int)> isHeld) {
+  KeyStateSource() = std::move(isHeld);
+}
 
 }  // namespace norvane::platform

@@ -52,6 +52,10 @@ BOOL PeekMessage(MSG* msg, HWND filter, UINT first, UINT last, UINT remove);
 BOOL GetMessage(MSG* msg, HWND filter, UINT first, UINT last);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
+// Translates and dispatches every message of the calling thread's queue until
+// none is left (WM_QUIT included: it has no window and is dropped), so that a
+// long procedure keeps the screen alive between its steps.
+void PumpMessages();
 
 // Marks a window for WM_PAINT (synthesized once the queue is otherwise empty);
 // ValidateWindow clears the mark. DispatchMessage of WM_PAINT validates.

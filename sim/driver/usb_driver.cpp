@@ -27,8 +27,7 @@ platform::AnnouncedPort PortOf(PortKind port) {
 UsbDriver::UsbDriver(std::string prefix, RegistryKeys keys)
     : announcer_(std::move(prefix), KeysOf(keys)) {}
 
-bool UsbDriver::Announce(PortKind port, int number, const std::string& device,
-                         std::string* error) {
+bool UsbDriver::Announce(PortKind port, int number, const std::string& device, std::string* error) {
   return announcer_.Announce(PortOf(port), number, device, error);
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/clock/real_clock.h"
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 #include "sim/driver/usb_driver.h"
 #include "sim/package_reference.h"
 #include "sim/program/cli_options.h"

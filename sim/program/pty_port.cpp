@@ -10,21 +10,23 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/fd/unique_fd.h"
+
 namespace norvane::sim {
 
 std::unique_ptr<PtyPort> PtyPort::Create(bool openable, std::string* error) {
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (master < 0) {
+  platform::UniqueFd owned(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK));
+  const int master = owned.Get();
+  if (!owned) {
     *error = std::string("no pty available: ") + std::strerror(errno);
     return nullptr;
   }
   const char* name = ::grantpt(master) == 0 ? ::ptsname(master) : nullptr;
   if (name == nullptr) {
     *error = std::string("no pty available: ") + std::strerror(errno);
-    ::close(master);
     return nullptr;
   }
-  std::unique_ptr<PtyPort> port(new PtyPort(master, name, openable));
+  std::unique_ptr<PtyPort> port(new PtyPort(owned.Release(), name, openable));
   // Raw from the start: no echo and no line editing of the host's bytes even
   // before the host sets up the line itself.
   termios tio{};
@@ -37,12 +39,11 @@ std::unique_ptr<PtyPort> PtyPort::Create(bool openable, std::string* error) {
     *error = std::string("cannot unlock the pty: ") + std::strerror(errno);
     return nullptr;
   }
-  const int slave = ::open(port->slave_.c_str(), O_RDWR | O_NOCTTY);
-  if (slave < 0) {
+  const platform::UniqueFd slave(::open(port->slave_.c_str(), O_RDWR | O_NOCTTY));
+  if (!slave) {
     *error = "cannot open " + port->slave_ + ": " + std::strerror(errno);
     return nullptr;
   }
-  ::close(slave);
   return port;
 }
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/messages.h"
+#include "common/messages.h"
 
 namespace norvane::app {
 namespace {

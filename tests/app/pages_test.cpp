@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
 #include "app/norvane_app.h"
 #include "app/pages/download_proceed_page.h"
 #include "app/pages/download_stages.h"
 #include "app/pages/use_consent_page.h"
 #include "app/ver_up_sheet.h"
+#include "common/messages.h"
 #include "platform/clock/clock.h"
 #include "platform/res/resource.h"
 #include "platform/ui/controls.h"

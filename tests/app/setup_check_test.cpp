@@ -1,8 +1,8 @@
 // norvane --check and the demo package's refusal of real devices, run as the
 // user runs them: the program itself in a prefix of the test's own.
-#include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -48,13 +48,15 @@ class Pty {
 class Prefix {
  public:
   Prefix(const std::string& data, const std::string& modem) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "norvane-check-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "norvane-check-XXXXXX").string();
     dir_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
     root_ = dir_ + "/prefix";
     std::filesystem::create_directories(root_ + "/dosdevices");
     std::ofstream(root_ + "/system.reg")
         << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\R32\\DATA]\n"
-           "\"Port000\"=\"COM5\"\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\R32\\MODEM]\n"
+           "\"Port000\"=\"COM5\"\n\n[HKEY_LOCAL_"
+           "MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\R32\\MODEM]\n"
            "\"Port000\"=\"COM6\"\n";
     std::filesystem::create_symlink(data, root_ + "/dosdevices/com5");
     std::filesystem::create_symlink(modem, root_ + "/dosdevices/com6");
@@ -79,7 +81,7 @@ struct Outcome {
 // Runs norvane with `args` in `prefix`, as `uid` when given (the test may run
 // as root, whom a mode-000 device does not stop).
 Outcome RunNorvane(const std::vector<std::string>& args, const std::string& prefix, uid_t uid = 0,
-               gid_t gid = 0) {
+                   gid_t gid = 0) {
   int out[2];
   if (::pipe(out) != 0) return {};
   const pid_t pid = ::fork();
@@ -133,8 +135,8 @@ TEST(SetupCheck, NamesThePermissionProblemAndTheDevicesGroup) {
     // Root opens a mode-000 device all the same: check as nobody, who may
     // read the prefix.
     uid = kNobody;
-    std::filesystem::permissions(prefix.dir(), std::filesystem::perms::owner_all |
-                                                   std::filesystem::perms::others_exec);
+    std::filesystem::permissions(
+        prefix.dir(), std::filesystem::perms::owner_all | std::filesystem::perms::others_exec);
     for (const auto& e : std::filesystem::recursive_directory_iterator(prefix.dir())) {
       ::lchown(e.path().c_str(), kNobody, kNobody);
     }
@@ -194,7 +196,8 @@ INSTANTIATE_TEST_SUITE_P(
 std::string NonPtyTty() {
   for (const char* path : {"/dev/ttyS0", "/dev/tty0", "/dev/console", "/dev/tty"}) {
     struct stat st {};
-    if (::stat(path, &st) == 0 && S_ISCHR(st.st_mode) && !norvane::platform::IsPseudoTerminal(path)) {
+    if (::stat(path, &st) == 0 && S_ISCHR(st.st_mode) &&
+        !norvane::platform::IsPseudoTerminal(path)) {
       return path;
     }
   }
@@ -211,7 +214,8 @@ TEST(DemoPackage, RefusesAPortThatLeadsToARealTtyWithItsCause) {
   norvane::platform::ClearFailureCause();
   EXPECT_EQ(norvane::platform::OpenCommDevice("COM5"), nullptr);
   const std::string cause = norvane::platform::FailureCause();
-  EXPECT_NE(cause.find("COM5 (dosdevices/com5 -> " + tty + "): refused: this build carries the "
+  EXPECT_NE(cause.find("COM5 (dosdevices/com5 -> " + tty +
+                       "): refused: this build carries the "
                        "synthetic demo package"),
             std::string::npos)
       << cause;

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "common/result_code.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/res/resource.h"
 #include "platform/ui/front_end.h"
-#include "platform/ui/headless_front_end.h"
-#include "protocol/result_code.h"
 #include "sim/in_process_handset.h"
+#include "tests/support/headless_front_end.h"
 #include "tests/support/scratch_dir.h"
 
 namespace norvane::app::test {

@@ -1,6 +1,6 @@
 #include "tests/controller/controller_world.h"
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "package/download_file.h"
 #include "platform/clock/clock.h"
 #include "platform/res/resource.h"

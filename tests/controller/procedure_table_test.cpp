@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "norvane/package_sums.h"
 #include "norvane/settings.h"
 #include "package/image_header.h"

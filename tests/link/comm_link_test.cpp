@@ -5,10 +5,10 @@
 #include <atomic>
 #include <thread>
 
+#include "common/result_code.h"
 #include "link/comm_link.h"
 #include "platform/clock/clock.h"
 #include "platform/win/win.h"
-#include "protocol/result_code.h"
 #include "tests/link/link_fixture.h"
 
 namespace {

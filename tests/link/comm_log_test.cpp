@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "common/result_code.h"
 #include "link/comm_link.h"
 #include "norvane/settings.h"
-#include "protocol/result_code.h"
 #include "tests/link/link_fixture.h"
 
 namespace {

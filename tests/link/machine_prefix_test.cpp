@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dev/machine_prefix.h"
 #include "platform/dev/text_stream.h"
+#include "platform/prefix/machine_prefix.h"
 #include "tests/link/support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "link/port_discovery.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/reg/registry_file.h"

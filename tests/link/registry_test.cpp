@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/clock/virtual_clock.h"
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/reg/registry.h"
 #include "platform/reg/registry_data.h"
 #include "platform/reg/registry_file.h"

@@ -103,7 +103,14 @@ TEST_F(SerialOverPty, FailsWithCode2WhenNoNameOpens) {
 
 TEST_F(SerialOverPty, FailsWithCode3WhenTheReadThreadsWakeCannotBeMade) {
   // Room for exactly one more descriptor: the tty opens, the wake of its
-  // read thread does not.
+  // read thread does not. The port is opened and closed once before: the
+  // undefined-behaviour checker's type check of a call needs a descriptor of
+  // its own the first time it meets a type, and none is left while the limit
+  // holds.
+  const SerialSettings settings = LinkSettings(3);
+  SerialPort* warmUp = SerialOpen(&settings, Collect);
+  ASSERT_NE(warmUp, nullptr);
+  SerialClose(warmUp);
   const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(probe, 0);
   close(probe);
@@ -113,7 +120,7 @@ TEST_F(SerialOverPty, FailsWithCode3WhenTheReadThreadsWakeCannotBeMade) {
   tight.rlim_cur = static_cast<rlim_t>(probe) + 1;
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
   SetLastError(0);
-  SerialPort* port = Open(LinkSettings(3));
+  SerialPort* port = SerialOpen(&settings, Collect);
   const auto code = GetLastError();
   setrlimit(RLIMIT_NOFILE, &previous);
   EXPECT_EQ(port, nullptr);

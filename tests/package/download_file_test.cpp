@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "installed_package.h"
 #include "package/byte_order.h"
 #include "package/download_file.h"

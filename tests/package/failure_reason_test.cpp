@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "protocol/failure_reason.h"
-#include "protocol/result_code.h"
+#include "common/failure_reason.h"
+#include "common/result_code.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "link/comm_log.h"
-#include "platform/dev/machine_prefix.h"
 #include "platform/notes/end_notes.h"
+#include "platform/prefix/machine_prefix.h"
 #include "tests/link/support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/dev/machine_prefix.h"
 #include "platform/dev/prefix_lock.h"
+#include "platform/prefix/machine_prefix.h"
 #include "tests/link/support.h"
 
 namespace {

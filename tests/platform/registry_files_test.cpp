@@ -13,8 +13,8 @@
 
 #include "link/port_discovery.h"
 #include "platform/clock/virtual_clock.h"
-#include "platform/dev/machine_prefix.h"
 #include "platform/notes/end_notes.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/reg/registry.h"
 #include "platform/reg/registry_file.h"
 #include "tests/link/support.h"

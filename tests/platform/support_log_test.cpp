@@ -27,8 +27,8 @@ TEST(SupportLog, RecordsTheRunAndKeepsTheNewestTwenty) {
   ::setenv("NORVANE_PREFIX", prefix.c_str(), 1);
   std::filesystem::create_directories(prefix + "/logs");
   for (int i = 0; i < 25; ++i) {
-    std::ofstream(prefix + "/logs/norvane-20000101-0000" + (i < 10 ? "0" : "") +
-                  std::to_string(i) + ".log");
+    std::ofstream(prefix + "/logs/norvane-20000101-0000" + (i < 10 ? "0" : "") + std::to_string(i) +
+                  ".log");
   }
   ResetSupportLog();
   SetSupportLogHeader({"norvane 1.0.0", "package: HV82TL Version 2"});

@@ -2,8 +2,8 @@
 // nodes lead to ptys: plugging in announces both ports, a re-enumeration under
 // other tty names announces them again under the same numbers, unplugging
 // withdraws them, and everything else in the prefix stays as it was.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -89,7 +89,8 @@ TEST_F(UsbWatcherTest, AnnouncesReannouncesAndWithdrawsTheHandsetsPorts) {
   // Another key of the registry, and a port of something else, stay.
   std::filesystem::create_directories(prefix_ + "/dosdevices");
   {
-    std::ofstream(prefix_ + "/system.reg") << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Other]\n\"Keep\"=\"me\"\n";
+    std::ofstream(prefix_ + "/system.reg")
+        << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Other]\n\"Keep\"=\"me\"\n";
   }
   std::filesystem::create_symlink("/dev/null", prefix_ + "/dosdevices/com3");
 
@@ -129,7 +130,8 @@ TEST_F(UsbWatcherTest, AnnouncesReannouncesAndWithdrawsTheHandsetsPorts) {
   ASSERT_TRUE(Eventually([&] { return !Data().has_value() && !Modem().has_value(); }));
   EXPECT_EQ(Port(prefix_, "HKEY_LOCAL_MACHINE\\Other").value_or(""), "");
   std::string e;
-  EXPECT_EQ(RegistryWriter::Load(prefix_ + "/system.reg", &e)->GetString("HKEY_LOCAL_MACHINE\\Other", "Keep"),
+  EXPECT_EQ(RegistryWriter::Load(prefix_ + "/system.reg", &e)
+                ->GetString("HKEY_LOCAL_MACHINE\\Other", "Keep"),
             "me");
   EXPECT_EQ(std::filesystem::read_symlink(prefix_ + "/dosdevices/com3"), "/dev/null");
   EXPECT_EQ(watcher.lastError(), "");

@@ -27,11 +27,21 @@ class LogWindow : public WindowProcedure {
   LRESULT HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM) override {
     std::string entry = name_ + ":";
     switch (message) {
-      case WM_A: entry += "A" + std::to_string(wParam); break;
-      case WM_B: entry += "B" + std::to_string(wParam); break;
-      case WM_TIMER: entry += "T" + std::to_string(wParam); break;
-      case WM_PAINT: entry += "P"; break;
-      case WM_DESTROY: entry += "D"; break;
+      case WM_A:
+        entry += "A" + std::to_string(wParam);
+        break;
+      case WM_B:
+        entry += "B" + std::to_string(wParam);
+        break;
+      case WM_TIMER:
+        entry += "T" + std::to_string(wParam);
+        break;
+      case WM_PAINT:
+        entry += "P";
+        break;
+      case WM_DESTROY:
+        entry += "D";
+        break;
       case WM_PUMP: {
         log_->push_back(name_ + ":pump{");
         MSG msg;
@@ -39,7 +49,9 @@ class LogWindow : public WindowProcedure {
         entry = name_ + ":}";
         break;
       }
-      default: entry += "?"; break;
+      default:
+        entry += "?";
+        break;
     }
     log_->push_back(entry);
     return static_cast<LRESULT>(wParam) + 1;
@@ -62,7 +74,9 @@ struct Scenario {
   std::vector<std::string> expected;
 };
 
-void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
+void PrintTo(const Scenario& s, std::ostream* os) {
+  *os << s.name;
+}
 
 class QueueSemantics : public ::testing::TestWithParam<Scenario> {};
 

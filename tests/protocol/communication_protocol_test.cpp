@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "platform/win/win.h"
 #include "protocol/communication_protocol.h"
 #include "protocol/test_command.h"

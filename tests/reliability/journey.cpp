@@ -5,8 +5,8 @@
 #include "app/ver_up_sheet.h"
 #include "link/trace_log_switch.h"
 #include "platform/ui/app.h"
-#include "platform/ui/headless_front_end.h"
 #include "res/resource_ids.h"
+#include "tests/support/headless_front_end.h"
 #include "tests/support/process_state.h"
 
 namespace norvane::reliability {

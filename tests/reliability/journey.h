@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/result_code.h"
+#include "common/result_code.h"
 
 namespace norvane::reliability {
 

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "common/failure_reason.h"
 #include "link/comm_log.h"
 #include "platform/clock/real_clock.h"
-#include "protocol/failure_reason.h"
 #include "protocol/ver_up_controller.h"
 #include "res/program_resources.h"
 #include "tests/reliability/journey.h"
@@ -118,51 +118,50 @@ TEST_P(PtyFaults, EndsWithItsCodeAndLetsGoOfThePorts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, PtyFaults,
-    ::testing::Values(
-        PtyCase{"happy_path", kFast, {}, Page::kSuccess, protocol::RESULT_OK},
-        // Within the reset header's three searches of ten seconds.
-        PtyCase{"data_port_late",
-                kFast,
-                {"--data-port-delay", "15"},
-                Page::kSuccess,
-                protocol::RESULT_OK},
-        // Sixty opens three seconds apart, then no link: the check cannot
-        // bring the handset into its loader.
-        PtyCase{"data_port_unopenable",
-                kFast,
-                {"--unopenable", "data"},
-                Page::kFailure,
-                protocol::RESULT_REMOTE_LOCK},
-        PtyCase{"unplugged_in_first_transfer",
-                kRealistic,
-                {"--hangup-at", "1.200"},
-                Page::kFailure,
-                protocol::RESULT_TIMEOUT},
-        PtyCase{"garbage_before_answers",
-                kRealistic,
-                {"--garbage"},
-                Page::kSuccess,
-                protocol::RESULT_OK},
-        PtyCase{"nak_storm",
-                kRealistic,
-                {"--naks", "1.40:501"},
-                Page::kFailure,
-                protocol::RESULT_TOO_MANY_NAKS},
-        PtyCase{"nak_storm_ridden_out",
-                kRealistic,
-                {"--naks", "2.7:500"},
-                Page::kSuccess,
-                protocol::RESULT_OK},
-        PtyCase{"cancelled_in_first_transfer",
-                kRealistic,
-                {"--can-at", "1.30"},
-                Page::kFailure,
-                protocol::RESULT_CANCELLED},
-        PtyCase{"silent_during_ffs",
-                kRealistic,
-                {"--silent-from", "ffs"},
-                Page::kFailure,
-                protocol::RESULT_TIMEOUT}),
+    ::testing::Values(PtyCase{"happy_path", kFast, {}, Page::kSuccess, protocol::RESULT_OK},
+                      // Within the reset header's three searches of ten seconds.
+                      PtyCase{"data_port_late",
+                              kFast,
+                              {"--data-port-delay", "15"},
+                              Page::kSuccess,
+                              protocol::RESULT_OK},
+                      // Sixty opens three seconds apart, then no link: the check cannot
+                      // bring the handset into its loader.
+                      PtyCase{"data_port_unopenable",
+                              kFast,
+                              {"--unopenable", "data"},
+                              Page::kFailure,
+                              protocol::RESULT_REMOTE_LOCK},
+                      PtyCase{"unplugged_in_first_transfer",
+                              kRealistic,
+                              {"--hangup-at", "1.200"},
+                              Page::kFailure,
+                              protocol::RESULT_TIMEOUT},
+                      PtyCase{"garbage_before_answers",
+                              kRealistic,
+                              {"--garbage"},
+                              Page::kSuccess,
+                              protocol::RESULT_OK},
+                      PtyCase{"nak_storm",
+                              kRealistic,
+                              {"--naks", "1.40:501"},
+                              Page::kFailure,
+                              protocol::RESULT_TOO_MANY_NAKS},
+                      PtyCase{"nak_storm_ridden_out",
+                              kRealistic,
+                              {"--naks", "2.7:500"},
+                              Page::kSuccess,
+                              protocol::RESULT_OK},
+                      PtyCase{"cancelled_in_first_transfer",
+                              kRealistic,
+                              {"--can-at", "1.30"},
+                              Page::kFailure,
+                              protocol::RESULT_CANCELLED},
+                      PtyCase{"silent_during_ffs",
+                              kRealistic,
+                              {"--silent-from", "ffs"},
+                              Page::kFailure,
+                              protocol::RESULT_TIMEOUT}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "common/failure_reason.h"
 #include "link/comm_log.h"
 #include "package/download_file.h"
 #include "platform/clock/real_clock.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/res/resource.h"
-#include "protocol/failure_reason.h"
 #include "protocol/ver_up_controller.h"
 #include "res/program_resources.h"
 #include "tests/reliability/fault_schedule.h"

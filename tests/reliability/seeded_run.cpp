@@ -4,13 +4,13 @@
 #include <memory>
 #include <string_view>
 
+#include "common/failure_reason.h"
 #include "link/comm_log.h"
 #include "link/trace_log_switch.h"
 #include "norvane/package_sums.h"
 #include "package/download_file.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/res/resource.h"
-#include "protocol/failure_reason.h"
 #include "protocol/ver_up_controller.h"
 #include "res/program_resources.h"
 #include "sim/flash.h"

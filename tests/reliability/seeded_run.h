@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/result_code.h"
+#include "common/result_code.h"
 #include "sim/model/report.h"
 #include "tests/reliability/fault_schedule.h"
 #include "tests/reliability/journey.h"

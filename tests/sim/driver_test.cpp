@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/reg/registry_writer.h"
 #include "sim/driver/usb_driver.h"
 #include "temp_dir.h"

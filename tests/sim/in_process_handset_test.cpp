@@ -92,8 +92,8 @@ TEST_F(InProcessHandsetTest, TheRebootHangsUpTheHostAndRegistersThePortsAgain) {
   EXPECT_TRUE(modem.hungUp);
   EXPECT_EQ(table.peers.count("COM6"), 0u);
   std::string error;
-  EXPECT_FALSE(
-      platform::RegistryWriter::Load(dir.path() + "/system.reg", &error)->GetString(kFullDataKey, kPortValue));
+  EXPECT_FALSE(platform::RegistryWriter::Load(dir.path() + "/system.reg", &error)
+                   ->GetString(kFullDataKey, kPortValue));
   before->OnHostClose();  // the host lets go of its dead handle late
   clock.Advance(t.restartMs);
   EXPECT_EQ(table.registrations["COM5"], 2);

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/result_code.h"
 #include "link/comm_link.h"
 #include "link/port_discovery.h"
 #include "norvane/settings.h"
 #include "platform/clock/virtual_clock.h"
-#include "protocol/result_code.h"
 #include "sim/in_process_handset.h"
 #include "temp_dir.h"
 #include "wire_builders.h"

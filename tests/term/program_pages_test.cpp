@@ -7,8 +7,8 @@
 #include <deque>
 
 #include "platform/term/window_tree_reader.h"
-#include "platform/ui/headless_front_end.h"
 #include "res/dialog_templates.h"
+#include "tests/support/headless_front_end.h"
 #include "tests/term/screen_checks.h"
 
 namespace norvane::platform::term {

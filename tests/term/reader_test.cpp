@@ -7,8 +7,8 @@
 #include "platform/term/navigation_lock.h"
 #include "platform/term/side_picture.h"
 #include "platform/term/window_tree_reader.h"
-#include "platform/ui/headless_front_end.h"
 #include "platform/ui/menu.h"
+#include "tests/support/headless_front_end.h"
 #include "tests/term/dialog_pages.h"
 #include "tests/term/wizard_fixture.h"
 

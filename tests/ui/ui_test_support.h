@@ -15,8 +15,8 @@
 #include "platform/res/resource.h"
 #include "platform/ui/afx.h"
 #include "platform/ui/dialog_template.h"
-#include "platform/ui/headless_front_end.h"
 #include "platform/ui/property_sheet.h"
+#include "tests/support/headless_front_end.h"
 
 namespace norvane::platform::testing {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/messages.h"
+#include "common/messages.h"
 #include "platform/win/win.h"
 
 namespace norvane::testing {

@@ -1,4 +1,4 @@
-#include "platform/ui/headless_front_end.h"
+#include "tests/support/headless_front_end.h"
 
 #include "platform/clock/clock.h"
 #include "platform/ui/controls.h"

@@ -1,4 +1,4 @@
-#include "protocol/result_code.h"
+#include "common/result_code.h"
 
 namespace norvane::protocol {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "protocol/result_code.h"
+#include "common/result_code.h"
 
 namespace norvane::protocol {
 

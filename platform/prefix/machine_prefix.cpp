@@ -1,4 +1,4 @@
-#include "platform/dev/machine_prefix.h"
+#include "platform/prefix/machine_prefix.h"
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "platform/fd/unique_fd.h"
 
 namespace norvane::platform {
 namespace {
@@ -114,8 +116,9 @@ bool MakePrivateDirectory(const std::string& path, std::string* error) {
 
 bool ReplaceFile(const std::string& path, const std::string& text, std::string* error) {
   std::string temp = path + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
+  UniqueFd file(::mkstemp(temp.data()));
+  const int fd = file.Get();
+  if (!file) {
     *error = Reason("cannot write", path);
     return false;
   }
@@ -126,13 +129,13 @@ bool ReplaceFile(const std::string& path, const std::string& text, std::string* 
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *error = Reason("cannot write", temp);
-      ::close(fd);
+      file.Reset();
       ::unlink(temp.c_str());
       return false;
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
+  if (file.Close() != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
     *error = Reason("cannot replace", path);
     ::unlink(temp.c_str());
     return false;

@@ -1,4 +1,4 @@
-#include "protocol/failure_reason.h"
+#include "common/failure_reason.h"
 
 #include <cstdio>
 
