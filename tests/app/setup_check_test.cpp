@@ -20,28 +20,14 @@
 #include "platform/dev/comm_device.h"
 #include "platform/diag/failure_cause.h"
 #include "platform/diag/port_diagnosis.h"
+#include "tests/support/pty_pair.h"
 
 namespace {
 
 constexpr uid_t kNobody = 65534;
 
-class Pty {
- public:
-  Pty() {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
-      slave_ = ::ptsname(master_);
-    }
-  }
-  ~Pty() {
-    if (master_ >= 0) ::close(master_);
-  }
-  const std::string& slave() const { return slave_; }
-
- private:
-  int master_ = -1;
-  std::string slave_;
-};
+// A pty pair whose slave stands in for a serial device.
+using Pty = norvane::testsupport::PtyPair;
 
 // A prefix whose DATA and MODEM keys announce COM5 and COM6, linked to the
 // devices given.

@@ -20,6 +20,7 @@
 #include "platform/usb/usb_devices.h"
 #include "platform/usb/usb_watcher.h"
 #include "tests/platform/fake_usb_tree.h"
+#include "tests/support/pty_pair.h"
 
 namespace norvane::platform::test {
 namespace {
@@ -27,24 +28,8 @@ namespace {
 constexpr char kVendor[] = "1a2b";
 constexpr char kProduct[] = "3c4d";
 
-// A pty pair whose slave stands in for a USB tty.
-class Pty {
- public:
-  Pty() {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0) {
-      slave_ = ::ptsname(master_);
-    }
-  }
-  ~Pty() {
-    if (master_ >= 0) ::close(master_);
-  }
-  const std::string& slave() const { return slave_; }
-
- private:
-  int master_ = -1;
-  std::string slave_;
-};
+// A pty pair whose slave stands in for a serial device.
+using Pty = norvane::testsupport::PtyPair;
 
 UsbHandsetIds Ids() {
   std::string error;
