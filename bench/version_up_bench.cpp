@@ -81,10 +81,6 @@ class PauseCountingClock final : public platform::Clock {
     clock_.Sleep(ms);
   }
   bool WaitIdle(std::uint64_t deadline) override { return clock_.WaitIdle(deadline); }
-  bool WatchesDescriptors() const override { return clock_.WatchesDescriptors(); }
-  bool WaitIdleOrReadable(std::uint64_t deadline, int fd, short* revents) override {
-    return clock_.WaitIdleOrReadable(deadline, fd, revents);
-  }
   void Notify() override { clock_.Notify(); }
   void Elapse(std::uint32_t ms) override { clock_.Elapse(ms); }
 

@@ -32,21 +32,6 @@ class Clock {
   // This is the idle wait of the user-interface thread (DESIGN: the wait loop).
   virtual bool WaitIdle(std::uint64_t deadline) = 0;
 
-  // Whether WaitIdleOrReadable can watch a descriptor: true for a clock of
-  // real time, whose waits are the kernel's.
-  virtual bool WatchesDescriptors() const { return false; }
-
-  // WaitIdle that also ends when `fd` turns readable or hangs up, with what
-  // was seen on it in *revents (0 when the wait ended otherwise). The thread
-  // that waits for a serial device's answer then wakes on the answer itself,
-  // not on a hand-over from the device's read thread. A clock that does not
-  // watch descriptors ignores `fd`.
-  virtual bool WaitIdleOrReadable(std::uint64_t deadline, int fd, short* revents) {
-    (void)fd;
-    *revents = 0;
-    return WaitIdle(deadline);
-  }
-
   // Wakes WaitIdle. Called from any thread by the event sources: the receive
   // buffer when bytes arrive, the message queue when a message is posted, a
   // front-end when input arrives.

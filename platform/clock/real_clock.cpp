@@ -90,12 +90,6 @@ void RealClock::Sleep(std::uint32_t ms) {
 }
 
 bool RealClock::WaitIdle(std::uint64_t deadline) {
-  short revents = 0;
-  return WaitIdleOrReadable(deadline, -1, &revents);
-}
-
-bool RealClock::WaitIdleOrReadable(std::uint64_t deadline, int fd, short* revents) {
-  *revents = 0;
   TightenTimerSlack();
   const auto until = RealTimeOf(deadline);
   // Counted as waiting before the flag is looked at: a Notify() that comes
@@ -125,18 +119,12 @@ bool RealClock::WaitIdleOrReadable(std::uint64_t deadline, int fd, short* revent
         bound = &timeout;
       }
     }
-    pollfd fds[2] = {{notifyFd_, POLLIN, 0}, {fd, POLLIN, 0}};
-    const nfds_t count = fd >= 0 ? 2 : 1;
-    if (ppoll(fds, count, bound, nullptr) < 0) {
+    pollfd wake{notifyFd_, POLLIN, 0};
+    if (ppoll(&wake, 1, bound, nullptr) < 0) {
       if (errno == EINTR) continue;
       break;  // cannot wait (no such descriptor): as if the time had passed
     }
-    if (fds[0].revents != 0) Drain(notifyFd_);
-    if (fd >= 0 && fds[1].revents != 0) {
-      *revents = fds[1].revents;
-      woken = true;
-      break;
-    }
+    if (wake.revents != 0) Drain(notifyFd_);
   }
   waiting_.fetch_sub(1);
   return woken;

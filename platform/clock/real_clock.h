@@ -33,8 +33,6 @@ class RealClock final : public Clock {
   std::uint64_t Now() override;
   void Sleep(std::uint32_t ms) override;
   bool WaitIdle(std::uint64_t deadline) override;
-  bool WatchesDescriptors() const override { return true; }
-  bool WaitIdleOrReadable(std::uint64_t deadline, int fd, short* revents) override;
   void Notify() override;
   void Elapse(std::uint32_t) override {}
 

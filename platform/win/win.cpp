@@ -308,13 +308,7 @@ bool HasWork() {
 }
 
 bool WaitForWork(std::uint64_t deadline) {
-  short revents = 0;
-  return WaitForWorkOrReadable(deadline, -1, &revents);
-}
-
-bool WaitForWorkOrReadable(std::uint64_t deadline, int fd, short* revents) {
   Clock& clock = TheClock();
-  *revents = 0;
   for (;;) {
     std::uint64_t wake = deadline;
     {
@@ -326,7 +320,7 @@ bool WaitForWorkOrReadable(std::uint64_t deadline, int fd, short* revents) {
     const std::uint64_t now = clock.Now();
     if (wake <= now) return HasWork();  // a timer is due, or the deadline passed
     BeforeBlocking(0);                  // the front-end's poke ends this wait
-    if (clock.WaitIdleOrReadable(wake, fd, revents)) return true;
+    if (clock.WaitIdle(wake)) return true;
     if (clock.Now() >= deadline) return HasWork();
   }
 }

@@ -78,11 +78,6 @@ BOOL KillTimer(HWND hwnd, std::uintptr_t id);
 // (platform/clock) runs each time just before it blocks.
 bool WaitForWork(std::uint64_t deadline);
 
-// WaitForWork that also returns when `fd` (a serial device's, -1 for none)
-// turns readable or hangs up, with what was seen on it in *revents. Only a
-// clock that watches descriptors looks at `fd`; see Clock::WatchesDescriptors.
-bool WaitForWorkOrReadable(std::uint64_t deadline, int fd, short* revents);
-
 // Does the calling thread's queue hold something PeekMessage would return?
 bool HasWork();
 

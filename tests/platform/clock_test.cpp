@@ -65,28 +65,6 @@ TEST(RealClockTest, ScaledSleepIsShortAndNotifyWakes) {
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
 }
 
-TEST(RealClockTest, TheIdleWaitAlsoEndsOnAReadableDescriptor) {
-  RealClock clock(1000);
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  short revents = -1;
-  EXPECT_FALSE(clock.WaitIdleOrReadable(clock.Now() + 20, fds[0], &revents))
-      << "nothing to read: the deadline ends the wait";
-  EXPECT_EQ(revents, 0);
-  ASSERT_EQ(write(fds[1], "x", 1), 1);
-  EXPECT_TRUE(clock.WaitIdleOrReadable(kForever, fds[0], &revents));
-  EXPECT_TRUE(revents & POLLIN);
-  // A notification still ends the wait, and says nothing of the descriptor.
-  char byte;
-  ASSERT_EQ(read(fds[0], &byte, 1), 1);
-  std::thread notifier([&] { clock.Notify(); });
-  EXPECT_TRUE(clock.WaitIdleOrReadable(kForever, fds[0], &revents));
-  EXPECT_EQ(revents, 0);
-  notifier.join();
-  close(fds[0]);
-  close(fds[1]);
-}
-
 // The timer slack of a fresh thread (set to the kernel's default first, as a
 // thread takes its creator's) after it slept and waited by a clock at `scale`.
 unsigned long SlackAfterWaiting(double scale) {

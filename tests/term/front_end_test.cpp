@@ -163,10 +163,6 @@ class GateClock final : public Clock {
     --opened_;
   }
   bool WaitIdle(std::uint64_t deadline) override { return real_->WaitIdle(deadline); }
-  bool WatchesDescriptors() const override { return real_->WatchesDescriptors(); }
-  bool WaitIdleOrReadable(std::uint64_t deadline, int fd, short* revents) override {
-    return real_->WaitIdleOrReadable(deadline, fd, revents);
-  }
   void Notify() override { real_->Notify(); }
   void Elapse(std::uint32_t ms) override { real_->Elapse(ms); }
 
