@@ -9,6 +9,8 @@
 #include "package/download_file.h"
 #include "package/version_info.h"
 #include "platform/clock/clock.h"
+#include "platform/diag/failure_cause.h"
+#include "protocol/failure_words.h"
 #include "protocol/ver_up_controller.h"
 #include "res/resource_ids.h"
 
@@ -149,6 +151,11 @@ void CVerCheckProceedPage::RunVersionCheck() {
         const package::VersionInfo next(packageText);
         if (current.GetModel() != package::MODEL_MARK) {
           result = protocol::RESULT_WRONG_MODEL;
+          platform::NoteFailureCause(protocol::WithCodeName(
+              "the handset is another model: it answered the version inquiry with " +
+                  protocol::AnswerWords(handsetText) + ", and this wizard rewrites" +
+                  " HV82TL handsets only",
+              result));
         } else if (current.Compare(next) > 0) {
           result = protocol::RESULT_NO_UPDATE_NEEDED;
         }

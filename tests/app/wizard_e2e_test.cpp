@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
             .pages = Then(kThroughTheCheck, {PAGE_FINISH_NO_NECESSITY}),
             .finalTexts = {{res::IDC_CURRENT_VERSION, "2-16"}, {res::IDC_NEW_VERSION, "2-15"}},
             .resultCode = protocol::RESULT_OK,
-            .exitStatus = EXIT_AFTER_SUCCESS},
+            .exitStatus = EXIT_NO_UPDATE_NEEDED},
         Row{.name = "SameVersionGoesToConfirm",
             .versionText = kPackageVersion,
             .cancelOnConfirm = true,

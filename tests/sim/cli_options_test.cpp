@@ -79,7 +79,7 @@ TEST(CliOptionsTest, ProgramOptionsAndTheirDefaults) {
                         "11",
                         "--modem-port",
                         "12",
-                        "--version",
+                        "--handset-version",
                         "newer",
                         "--sum-delay",
                         "0",
@@ -133,7 +133,7 @@ TEST(CliOptionsTest, TheUsageTextListsEveryFault) {
                            "--garbage",     "--data-port-delay", "--unopenable",
                            "--no-sh-sum",   "--wrong-sum",       "--shipment-failures",
                            "--hangup-at",   "--drop-bytes",      "--registry-keys",
-                           "--other-model", "--version ",        "--package",
+                           "--other-model", "--handset-version ",        "--package",
                            "--report",      "--ready-file",      "--exit-after-finalize",
                            "--sum-delay",   "--shipment-delay",  "--finalize-delay"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
