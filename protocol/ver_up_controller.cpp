@@ -1,10 +1,10 @@
 #include "protocol/ver_up_controller.h"
 
+#include "common/messages.h"
 #include "link/port_discovery.h"
 #include "platform/clock/clock.h"
 #include "platform/diag/failure_cause.h"
 #include "platform/diag/support_log.h"
-#include "common/messages.h"
 #include "protocol/download_command.h"
 #include "protocol/failure_words.h"
 #include "protocol/handset_commands.h"
@@ -91,8 +91,8 @@ ResultCode VerUpController::RebootLoader(platform::HWND window) {
       current_ = nullptr;
     }
     if (result != RESULT_OK) {
-      platform::NoteFailureCause(WithCodeName(
-          "the handset did not answer \"reboot loader\" on its modem port", result));
+      platform::NoteFailureCause(
+          WithCodeName("the handset did not answer \"reboot loader\" on its modem port", result));
     }
   }
   CloseLink();
@@ -124,7 +124,7 @@ ResultCode VerUpController::ReadVersion(platform::HWND window, std::string& text
   return Ended("ReadVersion", result);
 }
 
-ResultCode VerUpController::Ended(const char* procedure, ResultCode result) {
+ResultCode VerUpController::Ended(const std::string& procedure, ResultCode result) {
   std::string words;
   if (result != RESULT_OK) {
     words = platform::FailureCause();

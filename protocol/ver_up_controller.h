@@ -75,7 +75,7 @@ class VerUpController {
   ResultCode RunResetHeader();
   // Notes a procedure's end in the support log, after a failure with its
   // cause in words; returns its result.
-  static ResultCode Ended(const char* procedure, ResultCode result);
+  static ResultCode Ended(const std::string& procedure, ResultCode result);
   // Notes the cause of a failed command on the modem port: what was sent
   // (the codes left out) and what the handset answered.
   static void NoteCommandFailure(const std::string& command, ResultCode result,

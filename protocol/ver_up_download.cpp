@@ -5,12 +5,12 @@
 #include "common/messages.h"
 #include "common/result_code.h"
 #include "link/port_discovery.h"
+#include "package/image_header.h"
 #include "platform/clock/clock.h"
 #include "platform/diag/failure_cause.h"
 #include "platform/diag/support_log.h"
 #include "platform/win/win.h"
 #include "protocol/download_command.h"
-#include "package/image_header.h"
 #include "protocol/failure_words.h"
 #include "protocol/ffs_write.h"
 #include "protocol/handset_commands.h"
@@ -39,8 +39,7 @@ std::string ImageWords(int number, const package::DownLoadImage& image) {
 }
 
 std::string BlockWords(const XModemDownLoad::Place& at, const std::string& image) {
-  return "block " + std::to_string(at.block) + " of " + std::to_string(at.blocks) + " of " +
-         image;
+  return "block " + std::to_string(at.block) + " of " + std::to_string(at.blocks) + " of " + image;
 }
 
 // What went wrong in the transfer, told from where it stood.
@@ -76,9 +75,8 @@ std::string TransferFailureWords(ResultCode result, const XModemDownLoad::Place&
     case RESULT_ABORTED:
       return WithCodeName("the transfer was ended at " + BlockWords(at, image), result);
     default:
-      return WithCodeName("the transfer of " + image + " failed at block " +
-                              std::to_string(at.block),
-                          result);
+      return WithCodeName(
+          "the transfer of " + image + " failed at block " + std::to_string(at.block), result);
   }
 }
 
@@ -95,7 +93,7 @@ ResultCode VerUpController::Download(platform::HWND window, const package::DownL
   image_ = ImageWords(link_ != nullptr ? 2 : 1, image);
   link::CommLink* link = OpenLink(link::DISCOVER_DATA, kDataPortAttempts);
   platform::Sleep(kDataPortPauseMs);
-  if (link == nullptr) return Ended("Download", RESULT_NO_LINK);
+  if (link == nullptr) return Ended("Download of " + image_, RESULT_NO_LINK);
   ResultCode result = RESULT_PACKAGE_INVALID;
   if (image.IsArmKind()) {
     result = DownloadArm(image);
@@ -108,7 +106,7 @@ ResultCode VerUpController::Download(platform::HWND window, const package::DownL
     platform::NoteFailureCause(
         WithCodeName(image_ + " is of no kind the loader takes (no identification text)", result));
   }
-  if (keepLinkOpen) return Ended("Download", result);
+  if (keepLinkOpen) return Ended("Download of " + image_, result);
   platform::Sleep(kResetHeaderPauseMs);
   const ResultCode reset = RunResetHeader();
   if (result == RESULT_OK && reset != RESULT_OK) {
@@ -117,7 +115,7 @@ ResultCode VerUpController::Download(platform::HWND window, const package::DownL
   CloseLink();
   // A failed transfer is reported even when the reset header went out: the
   // caller finalises the handset only on 0.
-  return Ended("Download", result != RESULT_OK ? result : reset);
+  return Ended("Download of " + image_, result != RESULT_OK ? result : reset);
 }
 
 ResultCode VerUpController::Transfer(const package::DownLoadImage& image, bool pauseBeforeEnd,
@@ -150,11 +148,12 @@ ResultCode VerUpController::RunLoaderPhase(int beginPhase, int endPhase, const c
     const std::string lost = platform::LostLine();
     platform::NoteFailureCause(WithCodeName(
         image_ + " arrived whole, but " +
-            (lost.empty() ? std::string("the handset's loader stopped answering in the ") +
-                                phaseName + " phase, while it writes the image (no progress within " +
-                                std::to_string(app::TIMER_RESPONSE_LONG_PERIOD / 1000) + " s)"
-                          : lost + " went away in the " + phaseName +
-                                " phase: the handset was unplugged or lost power"),
+            (lost.empty()
+                 ? std::string("the handset's loader stopped answering in the ") + phaseName +
+                       " phase, while it writes the image (no progress within " +
+                       std::to_string(app::TIMER_RESPONSE_LONG_PERIOD / 1000) + " s)"
+                 : lost + " went away in the " + phaseName +
+                       " phase: the handset was unplugged or lost power"),
         result));
   }
   ReportPhase(endPhase);
@@ -231,9 +230,8 @@ ResultCode VerUpController::RunFinalizeCommands(link::CommLink& link) {
   }
   if (result != RESULT_OK) {
     platform::NoteFailureCause(WithCodeName(
-        "the handset did not confirm the shipment command in " +
-            std::to_string(kShipmentAttempts) + " attempts (it answered " + answers +
-            "; \"written\" was awaited)",
+        "the handset did not confirm the shipment command in " + std::to_string(kShipmentAttempts) +
+            " attempts (it answered " + answers + "; \"written\" was awaited)",
         result));
     return result;
   }

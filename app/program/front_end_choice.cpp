@@ -13,9 +13,10 @@ std::unique_ptr<platform::FrontEnd> ChooseFrontEnd(std::string* why) {
   // input: with either one a file or a pipe, the wizard would draw into the
   // file and wait for keys nobody can type.
   if (::isatty(STDOUT_FILENO) == 0) {
-    *why = "standard output is not a terminal: the version-up wizard draws its pages in the "
-           "terminal and needs one on both standard input and standard output (use --check "
-           "for a report that can go to a file)";
+    *why =
+        "standard output is not a terminal: the version-up wizard draws its pages in the "
+        "terminal and needs one on both standard input and standard output (use --check "
+        "for a report that can go to a file)";
     return nullptr;
   }
   return platform::term::OpenTerminalFrontEnd(why);

@@ -74,8 +74,9 @@ void RunSupport::End(int exitStatus, std::FILE* err) {
   const bool failed = exitStatus == EXIT_AFTER_FAILURE;
   std::string cause = failed ? platform::FailureCause() : std::string();
   if (failed && cause.empty()) {
-    cause = "the wizard ended on its failure page without a cause noted (the support log holds "
-            "each procedure's result)";
+    cause =
+        "the wizard ended on its failure page without a cause noted (the support log holds "
+        "each procedure's result)";
   }
   if (failed) {
     // What else reached for the ports: ModemManager, another program.

@@ -77,8 +77,9 @@ bool CheckDevice(std::FILE* out, const std::string& described, const std::string
   // answers all the same.
   const std::string resolved = Resolved(device);
   if (const std::string holders = platform::OtherHoldersText(resolved); !holders.empty()) {
-    std::fprintf(out, "    %s opens, but is also open in %s, which would take the handset's "
-                      "answers; end that program first\n",
+    std::fprintf(out,
+                 "    %s opens, but is also open in %s, which would take the handset's "
+                 "answers; end that program first\n",
                  described.c_str(), holders.c_str());
     return false;
   }
@@ -103,10 +104,13 @@ std::vector<const platform::UsbSerialDevice*> Candidates(
     const std::vector<platform::UsbSerialDevice>& devices) {
   std::vector<const platform::UsbSerialDevice*> firsts;
   for (const auto& d : devices) {
-    const auto same = [&](const platform::UsbSerialDevice& o) { return o.usbDevice == d.usbDevice; };
+    const auto same = [&](const platform::UsbSerialDevice& o) {
+      return o.usbDevice == d.usbDevice;
+    };
     if (std::count_if(devices.begin(), devices.end(), same) < 2) continue;
-    if (std::none_of(firsts.begin(), firsts.end(),
-                     [&](const platform::UsbSerialDevice* f) { return f->usbDevice == d.usbDevice; })) {
+    if (std::none_of(firsts.begin(), firsts.end(), [&](const platform::UsbSerialDevice* f) {
+          return f->usbDevice == d.usbDevice;
+        })) {
       firsts.push_back(&d);
     }
   }
@@ -115,11 +119,11 @@ std::vector<const platform::UsbSerialDevice*> Candidates(
 
 void PrintRule(std::FILE* out, const std::string& vendor, const std::string& product,
                const platform::UsbHandsetIds& ids) {
-  std::fprintf(out,
-               "udev rule for it (one line in /etc/udev/rules.d/70-hv82tl.rules, then sudo "
-               "udevadm control --reload and plug the handset in again):\n  %s\n",
-               platform::UdevRuleLine(vendor, product, ids.dataInterface, ids.modemInterface)
-                   .c_str());
+  std::fprintf(
+      out,
+      "udev rule for it (one line in /etc/udev/rules.d/70-hv82tl.rules, then sudo "
+      "udevadm control --reload and plug the handset in again):\n  %s\n",
+      platform::UdevRuleLine(vendor, product, ids.dataInterface, ids.modemInterface).c_str());
 }
 
 }  // namespace
@@ -232,10 +236,10 @@ int RunSetupCheck(std::FILE* out) {
                      "handset in again)\n",
                      p.role, seen->name.c_str(), interface.c_str(), seen->node.c_str());
       } else {
-        std::fprintf(out, "%s port: none: the handset shows no tty on interface %s%s\n", p.role,
-                     interface.c_str(),
-                     idMatches ? " (see NORVANE_USB_DATA_INTERFACE, NORVANE_USB_MODEM_INTERFACE)"
-                               : "");
+        std::fprintf(
+            out, "%s port: none: the handset shows no tty on interface %s%s\n", p.role,
+            interface.c_str(),
+            idMatches ? " (see NORVANE_USB_DATA_INTERFACE, NORVANE_USB_MODEM_INTERFACE)" : "");
       }
       usable = false;
     } else {

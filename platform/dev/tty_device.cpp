@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/diag/failure_cause.h"
+#include "platform/diag/port_diagnosis.h"
 #include "platform/diag/support_log.h"
 #include "platform/fd/unique_fd.h"
 #include "platform/win/error_codes.h"
@@ -86,6 +89,15 @@ bool ToTermios(const LineSettings& s, termios* t) {
   return true;
 }
 
+bool HeldByAnotherProcess(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return true;
+  for (const DeviceHolder& holder : HoldersOf(resolved)) {
+    if (holder.pid != getpid()) return true;
+  }
+  return false;
+}
+
 constexpr tcflag_t kCheckedCflags = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CREAD;
 
 }  // namespace
@@ -113,11 +125,14 @@ std::unique_ptr<TtyDevice> TtyDevice::Open(const std::string& path, int* osError
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
-  // A tty already exclusive belongs to another process that lets nobody in,
+  // A tty already exclusive belongs to another process that lets nobody in;
   // root got through only because the kernel lets root through: its flag is
-  // not ours to take, nor, on close, to clear.
+  // not ours to take, nor, on close, to clear. A pty's slave keeps the flag
+  // after its setter closed it, while the master lives: with no other
+  // process holding the tty, the flag is stale and the tty free.
   int alreadyExclusive = 0;
-  if (ioctl(fd, TIOCGEXCL, &alreadyExclusive) == 0 && alreadyExclusive != 0) {
+  if (ioctl(fd, TIOCGEXCL, &alreadyExclusive) == 0 && alreadyExclusive != 0 &&
+      HeldByAnotherProcess(path)) {
     why = EBUSY;
     exclusive = true;
     SetLastError(ERROR_ACCESS_DENIED);

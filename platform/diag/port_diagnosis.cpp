@@ -105,8 +105,8 @@ struct AclEntry {
   std::uint16_t perm = 0;
   std::uint32_t id = 0;
 };
-constexpr std::uint16_t kAclUserObj = 0x01, kAclUser = 0x02, kAclGroupObj = 0x04,
-                        kAclGroup = 0x08, kAclMask = 0x10, kAclOther = 0x20;
+constexpr std::uint16_t kAclUserObj = 0x01, kAclUser = 0x02, kAclGroupObj = 0x04, kAclGroup = 0x08,
+                        kAclMask = 0x10, kAclOther = 0x20;
 
 std::vector<AclEntry> ReadAcl(const std::string& path) {
   std::uint8_t buffer[4 + 8 * 64];
@@ -117,8 +117,8 @@ std::vector<AclEntry> ReadAcl(const std::string& path) {
     return static_cast<std::uint16_t>(buffer[at] | (buffer[at + 1] << 8));
   };
   for (std::size_t at = 4; at + 8 <= static_cast<std::size_t>(n); at += 8) {
-    entries.push_back({le16(at), le16(at + 2),
-                       static_cast<std::uint32_t>(le16(at + 4) | (le16(at + 6) << 16))});
+    entries.push_back(
+        {le16(at), le16(at + 2), static_cast<std::uint32_t>(le16(at + 4) | (le16(at + 6) << 16))});
   }
   return entries;
 }
@@ -133,9 +133,9 @@ bool ReadWrite(unsigned perm) {
 struct AccessJudgement {
   enum Class { kAllowed, kOwner, kNamedUser, kGroup, kOther } decidedBy = kOther;
   bool allowed = false;
-  gid_t matchedGroup = 0;               // kGroup: one of the user's groups that decided
-  std::vector<gid_t> groupsThatWould;   // groups (not the user's) that may read and write
-  bool namedUserWould = false;          // the list names another user who may
+  gid_t matchedGroup = 0;              // kGroup: one of the user's groups that decided
+  std::vector<gid_t> groupsThatWould;  // groups (not the user's) that may read and write
+  bool namedUserWould = false;         // the list names another user who may
 };
 
 AccessJudgement Judge(const struct stat& st, const std::vector<AclEntry>& acl) {
@@ -228,8 +228,7 @@ std::string CommandLine(const std::string& pid) {
 }
 
 std::string HolderText(const DeviceHolder& h) {
-  return "process " + std::to_string(h.pid) + " (" + (h.command.empty() ? h.name : h.command) +
-         ")";
+  return "process " + std::to_string(h.pid) + " (" + (h.command.empty() ? h.name : h.command) + ")";
 }
 
 }  // namespace
@@ -382,7 +381,7 @@ std::string MissingPortCause(const std::string& keyName) {
     if (why == ENOENT) {
       return "no system.reg in " + MachinePrefix::Root() +
              ": nothing announced the handset's ports (set NORVANE_USB_ID to the handset's USB "
-             "id, which `norvane --check` shows, and the wizard announces them itself)";
+             "id, listed by `norvane --check`, and the wizard announces them itself)";
     }
     if (why == ELOOP) return "system.reg (" + file + ") is a loop of symbolic links";
     return "cannot read system.reg (" + file + "): " + std::strerror(why);
@@ -490,8 +489,8 @@ std::string PortInterferenceNote(unsigned number) {
   std::string note;
   if (!IsPseudoTerminal(device)) {
     if (const int mm = ModemManagerPid(); mm != 0 && !ModemManagerIgnores(device)) {
-      note = "ModemManager (process " + std::to_string(mm) + ") runs and may have probed " +
-             port + " with AT commands of its own: " + kUdevRemedy +
+      note = "ModemManager (process " + std::to_string(mm) + ") runs and may have probed " + port +
+             " with AT commands of its own: " + kUdevRemedy +
              " (it sets ID_MM_DEVICE_IGNORE), or stop it for the run (sudo systemctl stop "
              "ModemManager)";
     }
@@ -506,8 +505,8 @@ std::string PortInterferenceNote(unsigned number) {
 
 std::string UdevRuleLine(const std::string& vendor, const std::string& product,
                          const std::string& dataInterface, const std::string& modemInterface) {
-  return "SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"" + vendor + "\", ATTRS{idProduct}==\"" +
-         product + "\", ENV{ID_USB_INTERFACE_NUM}==\"" + dataInterface + "|" + modemInterface +
+  return "SUBSYSTEM==\"tty\", ATTRS{idVendor}==\"" + vendor + "\", ATTRS{idProduct}==\"" + product +
+         "\", ENV{ID_USB_INTERFACE_NUM}==\"" + dataInterface + "|" + modemInterface +
          "\", TAG+=\"uaccess\", ENV{ID_MM_DEVICE_IGNORE}=\"1\", "
          "SYMLINK+=\"hv82tl-if$env{ID_USB_INTERFACE_NUM}\"";
 }

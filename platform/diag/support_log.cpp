@@ -73,8 +73,8 @@ void WriteLine(Log& log, const std::string& text) {
 // Writes the count of a record that came again, once something else comes.
 void FlushRepeats(Log& log) {
   if (log.repeats > 0) {
-    WriteLine(log, "(the record above came " + std::to_string(log.repeats + 1) +
-                       " times in a row)");
+    WriteLine(log,
+              "(the record above came " + std::to_string(log.repeats + 1) + " times in a row)");
   }
   log.repeats = 0;
 }

@@ -409,12 +409,13 @@ const std::map<std::string, OptionStep>& OptionTable() {
       {"--exit-after-finalize", Flag(&ProgramOptions::exitAfterFinalize, true)},
       {"--no-exit-after-finalize", Flag(&ProgramOptions::exitAfterFinalize, false)},
       {"--version", Flag(&ProgramOptions::version, true)},
-      {"--handset-version", Choice<VersionRelation>(
-                        {{"older", VersionRelation::kOlder},
-                         {"same", VersionRelation::kSame},
-                         {"newer", VersionRelation::kNewer}},
-                        "older, same or newer",
-                        [](Parsed& p, const VersionRelation& r) { p.options.relation = r; })},
+      {"--handset-version", Choice<VersionRelation>({{"older", VersionRelation::kOlder},
+                                                     {"same", VersionRelation::kSame},
+                                                     {"newer", VersionRelation::kNewer}},
+                                                    "older, same or newer",
+                                                    [](Parsed& p, const VersionRelation& r) {
+                                                      p.options.relation = r;
+                                                    })},
       {"--other-model",
        [](Cursor&, Parsed& p) {
          p.options.relation = VersionRelation::kOtherModel;

@@ -12,7 +12,8 @@ namespace norvane::sim {
 
 struct ProgramOptions {
   HandsetOptions handset;
-  std::optional<VersionRelation> relation;  // --handset-version / --other-model, against the package
+  std::optional<VersionRelation>
+      relation;  // --handset-version / --other-model, against the package
   bool versionTextGiven = false;
   std::string package;  // empty: the built-in default, if the build has one
   std::string report;
