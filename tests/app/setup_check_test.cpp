@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "norvane/settings.h"
 #include "platform/dev/comm_device.h"
+#include "platform/dev/prefix_lock.h"
 #include "platform/diag/failure_cause.h"
 #include "platform/diag/port_diagnosis.h"
 #include "tests/platform/fake_usb_tree.h"
@@ -192,6 +194,26 @@ TEST(SetupCheck, NamesAHolderThatTakesNoLock) {
             std::string::npos)
       << run.output;
   EXPECT_EQ(run.output.find("both ports found and usable"), std::string::npos) << run.output;
+}
+
+// Another wizard holds the machine prefix, and with it the ports: the check
+// names it.
+TEST(SetupCheck, NamesAnotherWizardOnThePrefix) {
+  Pty data, modem;
+  Prefix prefix(data.slave(), modem.slave());
+  ::setenv("NORVANE_PREFIX", prefix.root().c_str(), 1);
+  std::unique_ptr<norvane::platform::PrefixLock> lock;
+  std::string why;
+  ASSERT_EQ(norvane::platform::PrefixLock::Take(&lock, &why),
+            norvane::platform::PrefixLock::Outcome::kTaken)
+      << why;
+  ::unsetenv("NORVANE_PREFIX");
+  const Outcome run = RunNorvane({"--check"}, prefix.root());
+  EXPECT_NE(run.output.find("another wizard runs: the machine prefix " + prefix.root() +
+                            " is in use by another wizard (process " +
+                            std::to_string(::getpid()) + ")"),
+            std::string::npos)
+      << run.output;
 }
 
 // The kernel's USB tree as the tests lay it: what --check says about the

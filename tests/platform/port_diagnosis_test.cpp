@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -80,9 +81,9 @@ bool SetAcl(const std::string& path, const Acl& acl, mode_t mode) {
   return ::setxattr(path.c_str(), "system.posix_acl_access", data.data(), data.size(), 0) == 0;
 }
 
-// Opens `device` as kUser with the groups given, in a child; "opens" (with
-// the advice, which must then be empty) or the cause line.
-std::string OpenAsUser(const std::string& device, const std::vector<gid_t>& groups) {
+// What `work` says when run as kUser with the groups given, in a child.
+template <class Work>
+std::string RunAsUser(Work work, const std::vector<gid_t>& groups = {}) {
   int out[2];
   if (::pipe(out) != 0) return "no pipe";
   const pid_t pid = ::fork();
@@ -92,11 +93,7 @@ std::string OpenAsUser(const std::string& device, const std::vector<gid_t>& grou
         ::setuid(kUser) != 0) {
       _exit(126);
     }
-    const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    const std::string text = fd >= 0
-                                 ? "opens" + norvane::platform::PermissionAdvice(device)
-                                 : norvane::platform::DeviceOpenFailureCause("COM5", device, errno);
-    if (fd >= 0) ::close(fd);
+    const std::string text = work();
     [[maybe_unused]] const ssize_t n = ::write(out[1], text.data(), text.size());
     _exit(0);
   }
@@ -108,6 +105,21 @@ std::string OpenAsUser(const std::string& device, const std::vector<gid_t>& grou
   int status = 0;
   ::waitpid(pid, &status, 0);
   return text;
+}
+
+// Opens `device` as kUser with the groups given; "opens" (with the advice,
+// which must then be empty) or the cause line.
+std::string OpenAsUser(const std::string& device, const std::vector<gid_t>& groups) {
+  return RunAsUser(
+      [&] {
+        const int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const std::string text =
+            fd >= 0 ? "opens" + norvane::platform::PermissionAdvice(device)
+                    : norvane::platform::DeviceOpenFailureCause("COM5", device, errno);
+        if (fd >= 0) ::close(fd);
+        return text;
+      },
+      groups);
 }
 
 class PermissionAdvice : public ::testing::TestWithParam<PermissionRow> {};
@@ -270,6 +282,67 @@ TEST(ExclusivePort, StaysExclusiveAfterAnOpenByRoot) {
   ASSERT_EQ(::ioctl(next, TIOCGEXCL, &flag), 0);
   EXPECT_EQ(flag, 0);
   ::close(next);
+}
+
+// A system.reg written by hand that names no port says what is wrong with
+// the file; the watcher's ports that did not come say what did not appear.
+TEST(MissingPort, SaysWhatIsWrongWithTheRegistryFile) {
+  norvane::testsupport::ScratchDir dir("norvane-missing-port");
+  const std::string prefix = dir.path() + "/prefix";
+  std::filesystem::create_directories(prefix);
+  ::setenv("NORVANE_PREFIX", prefix.c_str(), 1);
+  const std::string file = prefix + "/system.reg";
+  struct Case {
+    const char* name;
+    void (*make)(const std::string& file);
+    const char* says;
+  } cases[] = {
+      {"none", [](const std::string&) {}, "no system.reg in "},
+      {"a loop of links",
+       [](const std::string& f) {
+         std::filesystem::create_symlink(f + ".b", f);
+         std::filesystem::create_symlink(f, f + ".b");
+       },
+       "is a loop of symbolic links"},
+      {"COM0",
+       [](const std::string& f) {
+         std::ofstream(f) << "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum"
+                             "\\R32\\DATA]\n\"Port000\"=\"COM0\"\n";
+       },
+       "names \"COM0\" as Port000 under DATA, which is no port the wizard opens"},
+      {"a folder", [](const std::string& f) { std::filesystem::create_directory(f); },
+       "is not a regular file"},
+      {"no DATA key", [](const std::string& f) { std::ofstream(f) << "REGEDIT4\n"; },
+       "no Port000 under DATA in system.reg"},
+  };
+  for (const Case& c : cases) {
+    std::error_code ignored;
+    std::filesystem::remove_all(file, ignored);
+    std::filesystem::remove(file + ".b", ignored);
+    c.make(file);
+    const std::string cause = norvane::platform::MissingPortCause("DATA");
+    EXPECT_NE(cause.find(c.says), std::string::npos) << c.name << ": " << cause;
+  }
+  if (::geteuid() == 0) {
+    // Unreadable for the user (root reads it all the same).
+    std::filesystem::remove_all(file);
+    std::ofstream(file) << "REGEDIT4\n";
+    ::chmod(file.c_str(), 0);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    std::filesystem::permissions(prefix, std::filesystem::perms::all);
+    const std::string cause = RunAsUser([] { return norvane::platform::MissingPortCause("DATA"); });
+    EXPECT_NE(cause.find("cannot read system.reg (" + file + "): Permission denied"),
+              std::string::npos)
+        << cause;
+  }
+  norvane::platform::SetPortsAnnouncedBy("USB device 1a2b:3c4d on interface 00 (data)");
+  const std::string cause = norvane::platform::MissingPortCause("DATA");
+  norvane::platform::SetPortsAnnouncedBy({});
+  ::unsetenv("NORVANE_PREFIX");
+  EXPECT_NE(cause.find("the handset's data port did not appear: no tty of USB device 1a2b:3c4d"),
+            std::string::npos)
+      << cause;
+  EXPECT_EQ(cause.find("system.reg"), std::string::npos) << cause;
 }
 
 TEST(UdevRule, GivesThePortsToTheUserAndKeepsModemManagerAway) {
