@@ -12,8 +12,8 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -209,10 +209,10 @@ TEST(SetupCheck, NamesAnotherWizardOnThePrefix) {
       << why;
   ::unsetenv("NORVANE_PREFIX");
   const Outcome run = RunNorvane({"--check"}, prefix.root());
-  EXPECT_NE(run.output.find("another wizard runs: the machine prefix " + prefix.root() +
-                            " is in use by another wizard (process " +
-                            std::to_string(::getpid()) + ")"),
-            std::string::npos)
+  EXPECT_NE(
+      run.output.find("another wizard runs: the machine prefix " + prefix.root() +
+                      " is in use by another wizard (process " + std::to_string(::getpid()) + ")"),
+      std::string::npos)
       << run.output;
 }
 

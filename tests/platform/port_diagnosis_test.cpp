@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -343,6 +344,38 @@ TEST(MissingPort, SaysWhatIsWrongWithTheRegistryFile) {
             std::string::npos)
       << cause;
   EXPECT_EQ(cause.find("system.reg"), std::string::npos) << cause;
+}
+
+// ModemManager runs and the device lacks ID_MM_DEVICE_IGNORE: the cause of a
+// failed run names it, with both remedies.
+TEST(Interference, NamesModemManagerWithBothRemedies) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t mm = ::fork();
+  if (mm == 0) {
+    ::prctl(PR_SET_NAME, "ModemManager");
+    char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(ready[1], &c, 1);
+    ::pause();
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  norvane::testsupport::ScratchDir dir("norvane-interference");
+  std::filesystem::create_directories(dir.path() + "/dosdevices");
+  // A character device that is no pseudo-terminal, as a USB modem's tty.
+  std::filesystem::create_symlink("/dev/null", dir.path() + "/dosdevices/com6");
+  ::setenv("NORVANE_PREFIX", dir.path().c_str(), 1);
+  const std::string note = norvane::platform::PortInterferenceNote(6);
+  ::unsetenv("NORVANE_PREFIX");
+  ::kill(mm, SIGKILL);
+  ::waitpid(mm, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_NE(note.find("ModemManager (process "), std::string::npos) << note;
+  EXPECT_NE(note.find("may have probed COM6"), std::string::npos) << note;
+  EXPECT_NE(note.find("udev rule"), std::string::npos) << note;
+  EXPECT_NE(note.find("sudo systemctl stop ModemManager"), std::string::npos) << note;
 }
 
 TEST(UdevRule, GivesThePortsToTheUserAndKeepsModemManagerAway) {

@@ -82,10 +82,9 @@ TEST(SupportLog, WritesARepeatedRecordOnceWithItsCountAndEndsWithTheOutcome) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find("] ") + 2));
-  const std::vector<std::string> expected = {"COM5: refused",
-                                             "(the record above came 121 times in a row)",
-                                             "COM6 opened", "COM5: refused",
-                                             "end: no update needed (exit 4)"};
+  const std::vector<std::string> expected = {
+      "COM5: refused", "(the record above came 121 times in a row)", "COM6 opened", "COM5: refused",
+      "end: no update needed (exit 4)"};
   EXPECT_EQ(lines, expected) << text;
 }
 
