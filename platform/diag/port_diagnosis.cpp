@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <sstream>
 #include <utility>
 
 #include "platform/fd/unique_fd.h"
@@ -29,6 +30,8 @@ namespace norvane::platform {
 namespace {
 
 std::atomic<bool> restricted{false};
+// The registry reader reads no larger file.
+constexpr std::uint64_t kLargestRegistry = std::uint64_t{64} << 20;
 std::mutex announcerLock;
 std::string announcer;  // the USB handset that announces the ports; empty: none
 
@@ -375,8 +378,10 @@ std::string MissingPortCause(const std::string& keyName) {
   }
   const std::string file = MachinePrefix::RegistryFile();
   if (file.empty()) return "no machine prefix: set NORVANE_PREFIX or HOME";
-  const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd) {
+  // Looked at before it is opened: a FIFO would block the open, a device
+  // would never end.
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) {
     const int why = errno;
     if (why == ENOENT) {
       return "no system.reg in " + MachinePrefix::Root() +
@@ -386,13 +391,25 @@ std::string MissingPortCause(const std::string& keyName) {
     if (why == ELOOP) return "system.reg (" + file + ") is a loop of symbolic links";
     return "cannot read system.reg (" + file + "): " + std::strerror(why);
   }
-  struct stat st {};
+  if (!S_ISREG(st.st_mode)) return "system.reg (" + file + ") is not a regular file";
+  if (static_cast<std::uint64_t>(st.st_size) > kLargestRegistry) {
+    return "system.reg (" + file + ") is larger than 64 MiB, more than the wizard reads";
+  }
+  const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return "cannot read system.reg (" + file + "): " + std::strerror(errno);
+  // What was opened is read, not the path again, which may have changed.
   if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
     return "system.reg (" + file + ") is not a regular file";
   }
+  std::string text;
+  char buffer[65536];
+  for (ssize_t n;
+       text.size() <= kLargestRegistry && (n = ::read(fd.Get(), buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
   // The value under the key, as written: a port name the search did not take
   // is named with what it should be.
-  std::ifstream in(file);
+  std::istringstream in(text);
   std::string line;
   bool inKey = false;
   std::string value;

@@ -313,6 +313,8 @@ TEST(MissingPort, SaysWhatIsWrongWithTheRegistryFile) {
        "names \"COM0\" as Port000 under DATA, which is no port the wizard opens"},
       {"a folder", [](const std::string& f) { std::filesystem::create_directory(f); },
        "is not a regular file"},
+      {"a FIFO without a writer", [](const std::string& f) { ::mkfifo(f.c_str(), 0600); },
+       "is not a regular file"},
       {"no DATA key", [](const std::string& f) { std::ofstream(f) << "REGEDIT4\n"; },
        "no Port000 under DATA in system.reg"},
   };
