@@ -62,7 +62,7 @@ ResultCode VerUpController::SendResetHeader(platform::HWND window) {
   const ResultCode result = RunResetHeader();
   if (result != RESULT_OK) {
     platform::NoteFailureCause(WithCodeName(
-        "the handset's loader did not answer the reset header on its data port (no NAK within " +
+        "the handset's loader did not ask for the reset header on its data port (no NAK within " +
             std::to_string(app::TIMER_RESPONSE_PERIOD / 1000) +
             " s): is it switched on in its rewrite mode, or remote-locked?",
         result));

@@ -86,11 +86,12 @@ bool CheckDevice(std::FILE* out, const std::string& described, const std::string
   if (!platform::IsPseudoTerminal(device)) {
     if (const int mm = platform::ModemManagerPid();
         mm != 0 && !platform::ModemManagerIgnores(device)) {
-      std::fprintf(out,
-                   "    %s opens, but ModemManager (process %d) runs and would probe it: install "
-                   "the udev rule below (it sets ID_MM_DEVICE_IGNORE), or stop ModemManager "
-                   "for the run (sudo systemctl stop ModemManager)\n",
-                   described.c_str(), mm);
+      std::fprintf(
+          out,
+          "    %s opens, but ModemManager (process %d) runs and would probe it: install "
+          "the udev rule printed above (it sets ID_MM_DEVICE_IGNORE), or stop ModemManager "
+          "for the run (sudo systemctl stop ModemManager)\n",
+          described.c_str(), mm);
       return false;
     }
   }
