@@ -66,7 +66,7 @@ std::string HelpText() {
          "  3  not started: no terminal, no resources, a command line that is not\n"
          "     understood, malformed NORVANE_USB_* settings, or another wizard on the\n"
          "     same machine prefix\n"
-         "  4  no update needed: the handset already has this version or a newer one\n"
+         "  4  no update needed: the handset's version is newer than the package's\n"
          "Exit status of --check: 0 both of the handset's ports are found and usable,\n"
          "1 not, 3 malformed NORVANE_USB_* settings. --help and --version end with 0.\n"
          "After a failure the cause and the support log's path are printed on\n"
