@@ -28,8 +28,10 @@ BOOL CNorvaneApp::InitInstance() {
   const INT_PTR modal = sheet.DoModal();
   switch (sheet.GetClosingPageIndex()) {
     case PAGE_FINISH_SUCCESS:
-    case PAGE_FINISH_NO_NECESSITY:
       exitStatus = EXIT_AFTER_SUCCESS;
+      break;
+    case PAGE_FINISH_NO_NECESSITY:
+      exitStatus = EXIT_NO_UPDATE_NEEDED;
       break;
     case PAGE_FINISH_NG:
       exitStatus = EXIT_AFTER_FAILURE;

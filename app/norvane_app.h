@@ -9,10 +9,11 @@ namespace norvane::app {
 
 // The program's exit status, so that scripts and support can tell how a run
 // ended.
-inline constexpr int EXIT_AFTER_SUCCESS = 0;  // the success or the no-update page
-inline constexpr int EXIT_AFTER_FAILURE = 1;  // the failure page
-inline constexpr int EXIT_CANCELLED = 2;      // the user cancelled before the end
-inline constexpr int EXIT_NOT_STARTED = 3;    // the wizard could not be shown
+inline constexpr int EXIT_AFTER_SUCCESS = 0;     // the success page: the handset was rewritten
+inline constexpr int EXIT_AFTER_FAILURE = 1;     // the failure page
+inline constexpr int EXIT_CANCELLED = 2;         // the user cancelled before the end
+inline constexpr int EXIT_NOT_STARTED = 3;       // the wizard could not be shown
+inline constexpr int EXIT_NO_UPDATE_NEEDED = 4;  // the no-update page: nothing was written
 
 class CNorvaneApp : public platform::CWinApp {
  public:

@@ -1,10 +1,12 @@
 #include "protocol/ver_up_controller.h"
 
+#include "common/messages.h"
 #include "link/port_discovery.h"
 #include "platform/clock/clock.h"
 #include "platform/diag/failure_cause.h"
 #include "platform/diag/support_log.h"
 #include "protocol/download_command.h"
+#include "protocol/failure_words.h"
 #include "protocol/handset_commands.h"
 #include "protocol/test_command.h"
 
@@ -58,8 +60,13 @@ ResultCode VerUpController::SendResetHeader(platform::HWND window) {
   if (link == nullptr) return Ended("SendResetHeader", RESULT_NO_LINK);
   platform::Sleep(kResetHeaderPauseMs);
   const ResultCode result = RunResetHeader();
-  if (result != RESULT_OK)
-    platform::NoteFailureCause("the handset did not answer the loader reset");
+  if (result != RESULT_OK) {
+    platform::NoteFailureCause(WithCodeName(
+        "the handset's loader did not ask for the reset header on its data port (no NAK within " +
+            std::to_string(app::TIMER_RESPONSE_PERIOD / 1000) +
+            " s): is it switched on in its rewrite mode, or remote-locked?",
+        result));
+  }
   CloseLink();
   return Ended("SendResetHeader", result);
 }
@@ -84,7 +91,8 @@ ResultCode VerUpController::RebootLoader(platform::HWND window) {
       current_ = nullptr;
     }
     if (result != RESULT_OK) {
-      platform::NoteFailureCause("the handset did not answer \"reboot loader\" on its modem port");
+      platform::NoteFailureCause(
+          WithCodeName("the handset did not answer \"reboot loader\" on its modem port", result));
     }
   }
   CloseLink();
@@ -104,7 +112,10 @@ ResultCode VerUpController::ReadVersion(platform::HWND window, std::string& text
     current_ = nullptr;
     if (result != RESULT_OK) {
       text.clear();
-      platform::NoteFailureCause("the handset did not answer the version inquiry");
+      platform::NoteFailureCause(WithCodeName(
+          "the handset's loader did not answer the version inquiry (\"VER\") with its version "
+          "text",
+          result));
     } else {
       platform::NoteInSupportLog("version answer: " + text);
     }
@@ -113,8 +124,13 @@ ResultCode VerUpController::ReadVersion(platform::HWND window, std::string& text
   return Ended("ReadVersion", result);
 }
 
-ResultCode VerUpController::Ended(const char* procedure, ResultCode result) {
-  platform::NotePhaseInSupportLog(procedure, result);
+ResultCode VerUpController::Ended(const std::string& procedure, ResultCode result) {
+  std::string words;
+  if (result != RESULT_OK) {
+    words = platform::FailureCause();
+    if (words.empty()) words = WithCodeName("failed", result);
+  }
+  platform::NotePhaseInSupportLog(procedure, result, words);
   return result;
 }
 

@@ -71,16 +71,23 @@ class VerUpController {
   // A loader phase that only listens (PreLoader, FFSWrite), between its two
   // phase numbers; the object lives only for its run.
   template <class Phase>
-  ResultCode RunLoaderPhase(int beginPhase, int endPhase);
+  ResultCode RunLoaderPhase(int beginPhase, int endPhase, const char* phaseName);
   ResultCode RunResetHeader();
-  // Notes a procedure's end in the support log; returns its result.
-  static ResultCode Ended(const char* procedure, ResultCode result);
+  // Notes a procedure's end in the support log, after a failure with its
+  // cause in words; returns its result.
+  static ResultCode Ended(const std::string& procedure, ResultCode result);
+  // Notes the cause of a failed command on the modem port: what was sent
+  // (the codes left out) and what the handset answered.
+  static void NoteCommandFailure(const std::string& command, ResultCode result,
+                                 const std::string& answer);
   ResultCode RunFinalizeCommands(link::CommLink& link);
   void ReportPhase(int phase);
 
   platform::HWND window_ = nullptr;
   std::unique_ptr<link::CommLink> link_;
   CommunicationProtocol* current_ = nullptr;
+  // "image 2 (SHNF, 16646272 bytes)": the image Download is sending.
+  std::string image_;
 };
 
 }  // namespace norvane::protocol

@@ -34,8 +34,29 @@ ResultCode XModemDownLoad::Download(const std::uint8_t* data, std::uint32_t tota
   blockNumber_ = 1;
   state_ = kWaitingForNak;
   repeat_ = false;
+  blockIndex_ = 0;
   awaitingSince_ = platform::GetTickCount();
   return Run();
+}
+
+XModemDownLoad::Place XModemDownLoad::Where() const {
+  // The blocks the image takes, counted as they would go out: the header
+  // block, then up to 1024 bytes each, the gap left out.
+  std::uint32_t blocks = 1;
+  std::uint32_t offset = std::min(total_, kHeaderBlockSize);
+  std::uint32_t remaining = total_ - offset;
+  while (remaining > 0) {
+    const std::uint32_t length = std::min(remaining, kBlockDataSize);
+    offset += length;
+    remaining -= length;
+    ++blocks;
+    if (!noGapSkip_ && addressBase_ + offset - kHeaderBlockSize == kGapAddress) {
+      const std::uint32_t skipped = std::min(remaining, kGapSize);
+      offset += skipped;
+      remaining -= skipped;
+    }
+  }
+  return {blockIndex_, blocks, nakCount_};
 }
 
 bool XModemDownLoad::ReceiveStep() {
@@ -66,6 +87,7 @@ void XModemDownLoad::OnFirstNak() {
   blockRemaining_ = remaining_;
   blockLength_ = length;
   SendFrame(data_, blockNumber_, length);
+  blockIndex_ = 1;
   awaitingSince_ = platform::GetTickCount();
   ++blockNumber_;
   offset_ += length;
@@ -106,6 +128,7 @@ bool XModemDownLoad::SendStep() {
     SendEnd();
     return false;
   }
+  if (!repeat_) ++blockIndex_;
   repeat_ = false;
   const bool headerBlock = offset_ == 0;
   blockOffset_ = offset_;

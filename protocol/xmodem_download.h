@@ -34,6 +34,17 @@ class XModemDownLoad final : public CommunicationProtocol {
   ResultCode Download(const std::uint8_t* data, std::uint32_t total, bool pauseBeforeEnd,
                       bool noGapSkip, std::uint32_t addressBase);
 
+  // Where the transfer stood when it ended, for the cause of a failure: the
+  // block in flight (counted within the image from 1, the header block being
+  // 1; 0 before the loader asked for the first), the number of blocks the
+  // image takes, and the NAKs the block got in a row.
+  struct Place {
+    std::uint32_t block = 0;
+    std::uint32_t blocks = 0;
+    std::uint32_t naks = 0;
+  };
+  Place Where() const;
+
  private:
   enum State { kWaitingForNak = 0, kAwaitingAnswer = 1, kBlockDue = 2, kFinished = 3 };
 
@@ -56,6 +67,7 @@ class XModemDownLoad final : public CommunicationProtocol {
   bool pauseBeforeEnd_ = false;
   bool noGapSkip_ = false;
   std::uint32_t addressBase_ = 0;
+  std::uint32_t blockIndex_ = 0;  // the block in flight, from 1; never wraps
   // Where the last block began, to go back to on NAK (a gap skip after it
   // is undone with it); `repeat_` makes the next block that same one again.
   std::uint32_t blockOffset_ = 0;

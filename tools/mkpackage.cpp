@@ -43,7 +43,11 @@ constexpr const char* kUsage =
     "                         128 bytes; '' for none\n"
     "                         [HV82TL Version 2 Revision 15 Release 3 $Change: 4711 $]\n"
     "  --no-second            no second image\n"
-    "  --seed N               seed of the pseudo-random content [1]\n";
+    "  --seed N               seed of the pseudo-random content [1]\n"
+    "\n"
+    "Exit status: 0 the package was written and its sums printed; 1 an image that\n"
+    "cannot be read or packed, or a package that cannot be written; 2 a command\n"
+    "line that is not understood.\n";
 
 struct Options {
   std::string firstPath, secondPath, outputPath;

@@ -9,6 +9,8 @@
 #include "package/download_file.h"
 #include "package/version_info.h"
 #include "platform/clock/clock.h"
+#include "platform/diag/failure_cause.h"
+#include "protocol/failure_words.h"
 #include "protocol/ver_up_controller.h"
 #include "res/resource_ids.h"
 
@@ -20,6 +22,19 @@ using protocol::ResultCode;
 bool versionCheckPending = true;
 
 namespace {
+
+// The version text of the loader's answer, without the blanks around it and
+// the prompt after it.
+std::string VersionLine(std::string text) {
+  const std::size_t prompt = text.rfind(">>>");
+  if (prompt != std::string::npos) text.erase(prompt);
+  const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; };
+  while (!text.empty() && blank(text.back())) text.pop_back();
+  std::size_t start = 0;
+  while (start < text.size() && blank(text[start])) ++start;
+  return text.substr(start);
+}
+
 // Between the reset header and the reboot the loader restarts.
 constexpr std::uint32_t kLoaderRestartPauseMs = 2400;
 }  // namespace
@@ -149,6 +164,11 @@ void CVerCheckProceedPage::RunVersionCheck() {
         const package::VersionInfo next(packageText);
         if (current.GetModel() != package::MODEL_MARK) {
           result = protocol::RESULT_WRONG_MODEL;
+          platform::NoteFailureCause(protocol::WithCodeName(
+              "the handset is another model: it answered the version inquiry with " +
+                  protocol::AnswerWords(VersionLine(handsetText)) + ", and this wizard rewrites" +
+                  " HV82TL handsets only",
+              result));
         } else if (current.Compare(next) > 0) {
           result = protocol::RESULT_NO_UPDATE_NEEDED;
         }

@@ -29,6 +29,8 @@ bool RunSupport::Begin(std::string* error) {
           (settings::kSyntheticPackage ? " (the synthetic demo package)" : ""),
       "machine prefix: " + platform::MachinePrefix::Root(),
   };
+  platform::ForgetPortsUsed();
+  platform::SetPortsAnnouncedBy({});
   if (ids->known()) {
     header.push_back("handset's USB id " + ids->vendor + ":" + ids->product + ", interfaces " +
                      ids->dataInterface + " (data) and " + ids->modemInterface + " (modem)");
@@ -41,6 +43,10 @@ bool RunSupport::Begin(std::string* error) {
                    why.c_str());
       header.push_back("watcher not running: " + why);
       watcher_.reset();
+    } else {
+      platform::SetPortsAnnouncedBy("USB device " + ids->vendor + ":" + ids->product +
+                                    " on interface " + ids->dataInterface + " (data) and " +
+                                    ids->modemInterface + " (modem)");
     }
   } else {
     header.push_back("handset's USB id not set: the ports are read from system.reg as they are");
@@ -49,23 +55,47 @@ bool RunSupport::Begin(std::string* error) {
   return true;
 }
 
+const char* OutcomeOfStatus(int exitStatus) {
+  switch (exitStatus) {
+    case EXIT_AFTER_SUCCESS:
+      return "rewritten: the success page (exit 0)";
+    case EXIT_AFTER_FAILURE:
+      return "the failure page (exit 1)";
+    case EXIT_CANCELLED:
+      return "cancelled (exit 2)";
+    case EXIT_NO_UPDATE_NEEDED:
+      return "no update needed: the no-update page, nothing written (exit 4)";
+    default:
+      return "not started (exit 3)";
+  }
+}
+
 void RunSupport::End(int exitStatus, std::FILE* err) {
   const bool failed = exitStatus == EXIT_AFTER_FAILURE;
-  const char* outcome = exitStatus == EXIT_AFTER_SUCCESS   ? "success or no update needed (exit 0)"
-                        : exitStatus == EXIT_AFTER_FAILURE ? "the failure page (exit 1)"
-                        : exitStatus == EXIT_CANCELLED     ? "cancelled (exit 2)"
-                                                           : "not started (exit 3)";
-  const std::string cause = failed ? platform::FailureCause() : std::string();
+  std::string cause = failed ? platform::FailureCause() : std::string();
+  if (failed && cause.empty()) {
+    cause =
+        "the wizard ended on its failure page without a cause noted (the support log holds "
+        "each procedure's result)";
+  }
+  if (failed) {
+    // What else reached for the ports: ModemManager, another program.
+    for (const unsigned number : platform::PortsUsed()) {
+      if (const std::string note = platform::PortInterferenceNote(number); !note.empty()) {
+        cause += "; " + note;
+      }
+    }
+  }
   if (watcher_) {
     watcher_->Stop();
     if (const std::string e = watcher_->lastError(); !e.empty()) {
       platform::NoteInSupportLog("the watcher could not write the prefix: " + e);
     }
   }
-  const std::string log = platform::FinishSupportLog(outcome, cause);
+  platform::SetPortsAnnouncedBy({});
+  const std::string log = platform::FinishSupportLog(OutcomeOfStatus(exitStatus), cause);
   if (!failed) return;
-  std::fprintf(err, "norvane: %s\n",
-               cause.empty() ? "the wizard ended on its failure page" : cause.c_str());
+  std::fprintf(err, "norvane: %s\n", cause.c_str());
   if (!log.empty()) std::fprintf(err, "norvane: support log: %s\n", log.c_str());
 }
 

@@ -12,6 +12,9 @@
 
 namespace norvane::app {
 
+// The support log's last line for a run that ended with `exitStatus`.
+const char* OutcomeOfStatus(int exitStatus);
+
 class RunSupport {
  public:
   RunSupport();

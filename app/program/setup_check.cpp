@@ -3,14 +3,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "app/program/command_line.h"
 #include "app/program/usb_settings.h"
 #include "link/port_discovery.h"
 #include "norvane/settings.h"
+#include "platform/dev/prefix_lock.h"
 #include "platform/dev/tty_device.h"
 #include "platform/diag/port_diagnosis.h"
 #include "platform/prefix/machine_prefix.h"
@@ -53,36 +58,73 @@ bool CheckDevice(std::FILE* out, const std::string& described, const std::string
   if (platform::RestrictedToSimulatedHandsets() && !platform::IsPseudoTerminal(device)) {
     struct stat st {};
     if (::stat(device.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
-      std::fprintf(out, "    %s\n",
-                   (number ? platform::DemoPackageCause(*number)
-                           : described + ": refused: this build carries the synthetic demo "
-                                         "package (see norvane --version and README)")
-                       .c_str());
+      std::fprintf(out, "    %s\n", platform::DemoPackageCause(described).c_str());
       return false;
     }
   }
   int error = 0;
-  auto tty = platform::TtyDevice::Open(device, &error);
+  bool exclusive = false;
+  auto tty = platform::TtyDevice::Open(device, &error, &exclusive);
   if (tty == nullptr) {
     std::fprintf(out, "    %s\n",
-                 (number ? platform::OpenFailureCause(*number, error)
-                         : platform::DeviceOpenFailureCause(described, device, error))
+                 (number ? platform::OpenFailureCause(*number, error, exclusive)
+                         : platform::DeviceOpenFailureCause(described, device, error, exclusive))
                      .c_str());
     return false;
   }
   tty->Close();
+  // A process that opened the port without a lock would take the handset's
+  // answers all the same.
+  const std::string resolved = Resolved(device);
+  if (const std::string holders = platform::OtherHoldersText(resolved); !holders.empty()) {
+    std::fprintf(out,
+                 "    %s opens, but is also open in %s, which would take the handset's "
+                 "answers; end that program first\n",
+                 described.c_str(), holders.c_str());
+    return false;
+  }
   if (!platform::IsPseudoTerminal(device)) {
     if (const int mm = platform::ModemManagerPid();
         mm != 0 && !platform::ModemManagerIgnores(device)) {
-      std::fprintf(out,
-                   "    %s opens, but ModemManager (process %d) runs and would probe it: give "
-                   "the device ID_MM_DEVICE_IGNORE=1 (the udev rule in scripts/udev)\n",
-                   described.c_str(), mm);
+      std::fprintf(
+          out,
+          "    %s opens, but ModemManager (process %d) runs and would probe it: install "
+          "the udev rule printed above (it sets ID_MM_DEVICE_IGNORE), or stop ModemManager "
+          "for the run (sudo systemctl stop ModemManager)\n",
+          described.c_str(), mm);
       return false;
     }
   }
   std::fprintf(out, "    %s: opens\n", described.c_str());
   return true;
+}
+
+// USB devices with two or more serial interfaces: what a handset in its
+// rewrite mode looks like, for a user who has not set its id yet.
+std::vector<const platform::UsbSerialDevice*> Candidates(
+    const std::vector<platform::UsbSerialDevice>& devices) {
+  std::vector<const platform::UsbSerialDevice*> firsts;
+  for (const auto& d : devices) {
+    const auto same = [&](const platform::UsbSerialDevice& o) {
+      return o.usbDevice == d.usbDevice;
+    };
+    if (std::count_if(devices.begin(), devices.end(), same) < 2) continue;
+    if (std::none_of(firsts.begin(), firsts.end(), [&](const platform::UsbSerialDevice* f) {
+          return f->usbDevice == d.usbDevice;
+        })) {
+      firsts.push_back(&d);
+    }
+  }
+  return firsts;
+}
+
+void PrintRule(std::FILE* out, const std::string& vendor, const std::string& product,
+               const platform::UsbHandsetIds& ids) {
+  std::fprintf(
+      out,
+      "udev rule for it (one line in /etc/udev/rules.d/70-hv82tl.rules, then sudo "
+      "udevadm control --reload and plug the handset in again):\n  %s\n",
+      platform::UdevRuleLine(vendor, product, ids.dataInterface, ids.modemInterface).c_str());
 }
 
 }  // namespace
@@ -94,18 +136,30 @@ int RunSetupCheck(std::FILE* out) {
   if (settings::kSyntheticPackage) {
     std::fprintf(out, "package: the synthetic demo package (only simulated handsets)\n");
   }
+  // Another wizard on the prefix holds its ports; its lock tells who it is.
+  struct stat prefixStat {};
+  if (!prefix.empty() && ::stat(prefix.c_str(), &prefixStat) == 0) {
+    std::unique_ptr<platform::PrefixLock> lock;
+    std::string why;
+    if (platform::PrefixLock::Take(&lock, &why) == platform::PrefixLock::Outcome::kHeld) {
+      std::fprintf(out, "another wizard runs: %s\n", why.c_str());
+    }
+  }
 
   std::string error;
   const auto ids = UsbIdsOfThisRun(&error);
-  if (!ids) std::fprintf(out, "USB settings: %s\n", error.c_str());
-  if (ids && ids->known()) {
+  if (!ids) {
+    std::fprintf(out, "USB settings: %s\n", error.c_str());
+    return EXIT_USAGE;
+  }
+  if (ids->known()) {
     std::fprintf(out, "handset's USB id: %s:%s, data interface %s, modem interface %s\n",
                  ids->vendor.c_str(), ids->product.c_str(), ids->dataInterface.c_str(),
                  ids->modemInterface.c_str());
-  } else if (ids) {
+  } else {
     std::fprintf(out,
                  "handset's USB id: not set (NORVANE_USB_ID): the ports are not announced "
-                 "by themselves\n");
+                 "by themselves; system.reg is read as it stands\n");
   }
 
   const std::string sysfs = platform::SysfsRoot();
@@ -113,14 +167,34 @@ int RunSetupCheck(std::FILE* out) {
   const auto devices = platform::ListUsbSerialDevices(sysfs, dev);
   std::fprintf(out, "USB serial devices (%s):\n", sysfs.c_str());
   if (devices.empty()) std::fprintf(out, "  none\n");
+  bool idMatches = false;
   for (const auto& d : devices) {
+    idMatches = idMatches || ids->Matches(d);
     std::fprintf(out, "  %-10s %s:%s interface %s  %s%s%s\n", d.name.c_str(), d.vendor.c_str(),
                  d.product.c_str(), d.interface.c_str(), d.node.c_str(),
                  d.nodePresent ? "" : " (no device node)",
-                 ids && ids->Matches(d) ? "  <- the handset" : "");
+                 ids->Matches(d) ? "  <- the handset" : "");
+  }
+  if (ids->known() && !idMatches) {
+    std::fprintf(out, "no USB serial device has the id %s:%s%s\n", ids->vendor.c_str(),
+                 ids->product.c_str(),
+                 devices.empty() ? " (none is there: is the handset plugged in and in its "
+                                   "rewrite mode?)"
+                                 : " (those there are listed above: is the id right?)");
+  }
+  if (!ids->known()) {
+    for (const platform::UsbSerialDevice* c : Candidates(devices)) {
+      std::fprintf(out,
+                   "USB device %s:%s has several serial interfaces, as the handset in its "
+                   "rewrite mode has: if it is the handset, set NORVANE_USB_ID=%s:%s\n",
+                   c->vendor.c_str(), c->product.c_str(), c->vendor.c_str(), c->product.c_str());
+      PrintRule(out, c->vendor, c->product, *ids);
+    }
+  } else if (idMatches) {
+    PrintRule(out, ids->vendor, ids->product, *ids);
   }
   platform::HandsetPorts usb;
-  if (ids && ids->known()) usb = platform::FindHandsetPorts(devices, *ids);
+  if (ids->known()) usb = platform::FindHandsetPorts(devices, *ids);
 
   std::string registryError;
   const auto registry =
@@ -135,6 +209,7 @@ int RunSetupCheck(std::FILE* out) {
   };
   bool usable = true;
   for (const PortToCheck& p : ports) {
+    const std::string& interface = p.keyName[0] == 'D' ? ids->dataInterface : ids->modemInterface;
     const int number = AnnouncedNumber(registry ? &*registry : nullptr, p);
     if (number != 0) {
       const std::string target = Resolved(platform::MachinePrefix::DosDevice(number));
@@ -149,9 +224,28 @@ int RunSetupCheck(std::FILE* out) {
       std::fprintf(out, "%s port: not announced yet; the wizard will announce %s\n", p.role,
                    p.usbNode.c_str());
       usable = CheckDevice(out, p.usbNode, p.usbNode, std::nullopt) && usable;
+    } else if (ids->known()) {
+      // The handset's own tty, listed by the kernel but without its node.
+      const platform::UsbSerialDevice* seen = nullptr;
+      for (const auto& d : devices) {
+        if (ids->Matches(d) && d.interface == interface) seen = &d;
+      }
+      if (seen != nullptr) {
+        std::fprintf(out,
+                     "%s port: the handset's %s (interface %s) has no device node %s: udev did "
+                     "not make it (is systemd-udevd running? did the rule apply? plug the "
+                     "handset in again)\n",
+                     p.role, seen->name.c_str(), interface.c_str(), seen->node.c_str());
+      } else {
+        std::fprintf(
+            out, "%s port: none: the handset shows no tty on interface %s%s\n", p.role,
+            interface.c_str(),
+            idMatches ? " (see NORVANE_USB_DATA_INTERFACE, NORVANE_USB_MODEM_INTERFACE)" : "");
+      }
+      usable = false;
     } else {
-      std::fprintf(out, "%s port: none: no Port000 under %s in system.reg%s\n", p.role, p.keyName,
-                   ids && ids->known() ? " and no handset on USB" : "");
+      std::fprintf(out, "%s port: none: %s\n", p.role,
+                   platform::MissingPortCause(p.keyName).c_str());
       usable = false;
     }
   }

@@ -23,8 +23,13 @@ std::unique_ptr<Device> OpenCommDevice(const char* name) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
+  // A line lost before this open is no news any more.
+  ForgetLostLine();
   InProcessDevice::OpenStatus status = InProcessDevice::OpenStatus::kNotRegistered;
-  if (auto device = InProcessDevice::Open(port->number, &status)) return device;
+  if (auto device = InProcessDevice::Open(port->number, &status)) {
+    NotePortUsed(port->number);
+    return device;
+  }
   if (status == InProcessDevice::OpenStatus::kRefused) {
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
@@ -35,20 +40,25 @@ std::unique_ptr<Device> OpenCommDevice(const char* name) {
   if (RestrictedToSimulatedHandsets() && !link.empty() && !IsPseudoTerminal(link)) {
     struct stat st {};
     if (::stat(link.c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
-      NoteInSupportLog(DemoPackageCause(port->number));
-      NoteFailureCause(DemoPackageCause(port->number));
+      // Every pass of the port search comes here: the log collapses the
+      // repeats.
+      NoteInSupportLog(DemoPackageCause(DescribePort(port->number)));
+      NoteFailureCause(DemoPackageCause(DescribePort(port->number)));
       SetLastError(ERROR_ACCESS_DENIED);
       return nullptr;
     }
   }
   int osError = 0;
-  auto device = TtyDevice::Open(link, &osError);
+  bool exclusive = false;
+  auto device = TtyDevice::Open(link, &osError, &exclusive);
   if (device == nullptr) {
-    std::string cause = OpenFailureCause(port->number, osError);
+    std::string cause = OpenFailureCause(port->number, osError, exclusive);
     if (cause != FailureCause()) NoteInSupportLog(cause);
     NoteFailureCause(std::move(cause));
   } else {
+    device->SetDescription(DescribePort(port->number));
     NoteInSupportLog(DescribePort(port->number) + " opened");
+    NotePortUsed(port->number);
     ClearFailureCause();
   }
   return device;

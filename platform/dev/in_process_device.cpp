@@ -6,6 +6,7 @@
 
 #include "platform/clock/clock.h"
 #include "platform/dev/port_name.h"
+#include "platform/diag/failure_cause.h"
 
 namespace norvane::platform {
 namespace {
@@ -228,6 +229,7 @@ void InProcessDevice::Hangup() {
     hangupPending_ = true;
     toHost_.clear();
   }
+  NoteLineLost("COM" + std::to_string(portNumber_));
   arrived_.notify_all();
   TellClockIfIdle(wasBusy);
 }

@@ -9,10 +9,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "platform/diag/failure_cause.h"
+#include "platform/diag/port_diagnosis.h"
 #include "platform/diag/support_log.h"
 #include "platform/fd/unique_fd.h"
 #include "platform/win/error_codes.h"
@@ -85,17 +89,32 @@ bool ToTermios(const LineSettings& s, termios* t) {
   return true;
 }
 
+bool HeldByAnotherProcess(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return true;
+  for (const DeviceHolder& holder : HoldersOf(resolved)) {
+    if (holder.pid != getpid()) return true;
+  }
+  return false;
+}
+
 constexpr tcflag_t kCheckedCflags = CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CRTSCTS | CREAD;
 
 }  // namespace
 
-std::unique_ptr<TtyDevice> TtyDevice::Open(const std::string& path, int* osError) {
+std::unique_ptr<TtyDevice> TtyDevice::Open(const std::string& path, int* osError,
+                                           bool* exclusiveElsewhere) {
   int ignored = 0;
   int& why = osError != nullptr ? *osError : ignored;
+  bool notExclusive = false;
+  bool& exclusive = exclusiveElsewhere != nullptr ? *exclusiveElsewhere : notExclusive;
+  exclusive = false;
   UniqueFd tty(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   const int fd = tty.Get();
   if (!tty) {
     why = errno;
+    // The kernel refuses a tty set exclusive to everyone but root with EBUSY.
+    exclusive = errno == EBUSY;
     SetLastError(errno == ENOENT || errno == ENOTDIR || errno == ENXIO || errno == ENODEV
                      ? ERROR_FILE_NOT_FOUND
                      : ERROR_ACCESS_DENIED);
@@ -106,6 +125,19 @@ std::unique_ptr<TtyDevice> TtyDevice::Open(const std::string& path, int* osError
     SetLastError(ERROR_FILE_NOT_FOUND);
     return nullptr;
   }
+  // A tty already exclusive belongs to another process that lets nobody in;
+  // root got through only because the kernel lets root through: its flag is
+  // not ours to take, nor, on close, to clear. A pty's slave keeps the flag
+  // after its setter closed it, while the master lives: with no other
+  // process holding the tty, the flag is stale and the tty free.
+  int alreadyExclusive = 0;
+  if (ioctl(fd, TIOCGEXCL, &alreadyExclusive) == 0 && alreadyExclusive != 0 &&
+      HeldByAnotherProcess(path)) {
+    why = EBUSY;
+    exclusive = true;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
   // Exclusive use takes both: TIOCEXCL refuses later opens of the tty but lets
   // root through; the advisory lock stops every process that asks for it.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
@@ -113,7 +145,9 @@ std::unique_ptr<TtyDevice> TtyDevice::Open(const std::string& path, int* osError
     SetLastError(ERROR_ACCESS_DENIED);
     return nullptr;
   }
-  return std::unique_ptr<TtyDevice>(new TtyDevice(tty.Release()));
+  std::unique_ptr<TtyDevice> device(new TtyDevice(tty.Release()));
+  device->setExclusive_ = true;
+  return device;
 }
 
 bool TtyDevice::MakeWake() {
@@ -132,9 +166,11 @@ TtyDevice::~TtyDevice() {
 
 void TtyDevice::Close() {
   if (fd_ >= 0) {
-    // A pty's slave keeps its exclusive flag while the master lives: clear it,
-    // or the next open by an ordinary user would be refused.
-    ioctl(fd_, TIOCNXCL);
+    // A pty's slave keeps its exclusive flag while the master lives: clear the
+    // flag this open set, or the next open by an ordinary user would be
+    // refused. A flag set by another process stays.
+    if (setExclusive_) ioctl(fd_, TIOCNXCL);
+    setExclusive_ = false;
     // The last bytes written may still sit in the driver: a close that fails
     // says they never left, which nothing else would tell.
     if (close(fd_) != 0) {
@@ -158,7 +194,7 @@ IoResult TtyDevice::Read(std::uint8_t* data, std::size_t size) {
     if (n < 0 && errno == EAGAIN) return {!hungUp_.load(), 0};
     // End of file on a tty: the other end hung up (a pty master closed, a
     // USB modem unplugged). So does EIO.
-    if (n == 0 || errno == EIO) hungUp_.store(true);
+    if (n == 0 || errno == EIO) MarkHungUp();
     return {false, 0};
   }
 }
@@ -191,7 +227,8 @@ WaitResult TtyDevice::WaitReadable() {
     if (ready < 0 && errno != EINTR) {
       // The line cannot be watched any more: treat it as gone, so that the
       // reader's next read fails and later waits watch the wake alone.
-      if (hungUp_.exchange(true)) return WaitResult::kWoken;
+      if (hungUp_.load()) return WaitResult::kWoken;
+      MarkHungUp();
       return WaitResult::kReadable;
     }
     if (ready <= 0) continue;
@@ -207,7 +244,12 @@ void TtyDevice::Wake() {
 }
 
 void TtyDevice::NoteReadableEvents(short revents) {
-  if (revents & (POLLHUP | POLLERR | POLLNVAL)) hungUp_.store(true);
+  if (revents & (POLLHUP | POLLERR | POLLNVAL)) MarkHungUp();
+}
+
+void TtyDevice::MarkHungUp() {
+  if (hungUp_.exchange(true) || described_.empty()) return;
+  NoteLineLost(described_);
 }
 
 bool TtyDevice::Configure(const LineSettings& settings) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace norvane::platform {
 
@@ -13,5 +14,18 @@ void NoteFailureCause(std::string cause);
 void ClearFailureCause();
 // The latest cause; empty when none was noted.
 std::string FailureCause();
+
+// A port whose line hung up under an open device (the handset unplugged or
+// switched off): `described` names it as DescribePort does. Noted by the
+// device that saw it, on whichever thread; forgotten when a port opens.
+void NoteLineLost(std::string described);
+void ForgetLostLine();
+// The port that went away since the last open; empty when none did.
+std::string LostLine();
+
+// The COM ports this run opened, for what the program says after a failure.
+void NotePortUsed(unsigned number);
+std::vector<unsigned> PortsUsed();
+void ForgetPortsUsed();
 
 }  // namespace norvane::platform

@@ -23,6 +23,11 @@ struct Log {
   std::vector<std::string> header;
   std::string path;   // the log of this run; empty before it started
   bool open = false;  // records go to it (it is opened for each, so no descriptor stays)
+  // The last record, and how often it came again in a row since it was
+  // written: a port search that meets the same refusal on every pass would
+  // otherwise write it a hundred times.
+  std::string last;
+  unsigned repeats = 0;
 };
 
 Log& TheLog() {
@@ -65,6 +70,26 @@ void WriteLine(Log& log, const std::string& text) {
   }
 }
 
+// Writes the count of a record that came again, once something else comes.
+void FlushRepeats(Log& log) {
+  if (log.repeats > 0) {
+    WriteLine(log,
+              "(the record above came " + std::to_string(log.repeats + 1) + " times in a row)");
+  }
+  log.repeats = 0;
+}
+
+void WriteRecord(Log& log, const std::string& text) {
+  if (!log.open) return;
+  if (text == log.last) {
+    ++log.repeats;
+    return;
+  }
+  FlushRepeats(log);
+  log.last = text;
+  WriteLine(log, text);
+}
+
 // Keeps the newest `keep` logs of the folder (their names sort by time).
 void Prune(const std::string& dir, int keep) {
   std::vector<std::string> logs;
@@ -101,6 +126,8 @@ void StartSupportLog() {
   if (log.open && log.path.rfind(dir + "/", 0) == 0) return;
   log.open = false;
   log.path.clear();
+  log.last.clear();
+  log.repeats = 0;
   if (!MakePrivateDirectory(dir, &error)) return;
   const std::string stem = dir + "/norvane-" + Now("%Y%m%d-%H%M%S");
   for (int n = 1; n < 100 && !log.open; ++n) {
@@ -119,21 +146,24 @@ void StartSupportLog() {
 void NoteInSupportLog(const std::string& text) {
   Log& log = TheLog();
   std::lock_guard hold(log.lock);
-  WriteLine(log, text);
+  WriteRecord(log, text);
 }
 
-void NotePhaseInSupportLog(const std::string& phase, std::uint32_t resultCode) {
+void NotePhaseInSupportLog(const std::string& phase, std::uint32_t resultCode,
+                           const std::string& words) {
   char code[16];
   std::snprintf(code, sizeof code, "0x%X", resultCode);
-  NoteInSupportLog(phase + ": result " + code);
+  NoteInSupportLog(phase + ": result " + code + (words.empty() ? "" : ": " + words));
 }
 
 std::string FinishSupportLog(const std::string& outcome, const std::string& cause) {
   Log& log = TheLog();
   std::lock_guard hold(log.lock);
   if (!log.open) return {};
-  WriteLine(log, "end: " + outcome);
+  FlushRepeats(log);
+  // The end comes last, so that the last line tells how the run ended.
   if (!cause.empty()) WriteLine(log, "cause: " + cause);
+  WriteLine(log, "end: " + outcome);
   log.open = false;
   return log.path;
 }
@@ -149,6 +179,8 @@ void ResetSupportLog() {
   std::lock_guard hold(log.lock);
   log.open = false;
   log.path.clear();
+  log.last.clear();
+  log.repeats = 0;
 }
 
 }  // namespace norvane::platform

@@ -27,14 +27,18 @@ void SetSupportLogHeader(std::vector<std::string> lines);
 // header. Does nothing when the prefix has no room for it.
 void StartSupportLog();
 
-// One record; dropped until the log is started.
+// One record; dropped until the log is started. A record that comes again
+// in a row is written once, with the count of its repeats when the next
+// different record (or the end) comes.
 void NoteInSupportLog(const std::string& text);
 
-// A procedure's end with its result code.
-void NotePhaseInSupportLog(const std::string& phase, std::uint32_t resultCode);
+// A procedure's end with its result code and, after a failure, what happened
+// in words.
+void NotePhaseInSupportLog(const std::string& phase, std::uint32_t resultCode,
+                           const std::string& words = {});
 
-// Writes the end of the run and closes the log; its path, or empty when the
-// run never reached the handset.
+// Writes the cause of a failure and the end of the run (the last line) and
+// closes the log; its path, or empty when the run never reached the handset.
 std::string FinishSupportLog(const std::string& outcome, const std::string& cause);
 
 // The log of this run so far; empty before it started.

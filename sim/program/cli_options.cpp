@@ -180,7 +180,7 @@ std::string UsageText() {
       "                          registered (a late data port comes later)\n"
       "  --exit-after-finalize   end when the version-up has been finalised (default)\n"
       "  --no-exit-after-finalize\n"
-      "  --version older|same|newer\n"
+      "  --handset-version older|same|newer\n"
       "                          the handset's version against the package's\n"
       "                          (default older)\n"
       "  --other-model           a version text of another model\n"
@@ -197,6 +197,7 @@ std::string UsageText() {
       "  --data-port N           the data port's number (default 5: COM5)\n"
       "  --modem-port N          the modem port's number (default 6: COM6)\n"
       "  --help                  this text\n"
+      "  --version               the program's version\n"
       "\n"
       "Faults (each also as --fault NAME[=VALUE]):\n";
   constexpr std::size_t kIndent = 26, kWidth = 80;
@@ -225,7 +226,12 @@ std::string UsageText() {
   }
   text +=
       "\n"
-      "Blocks are counted within an image from 1, the header block being block 1.\n";
+      "Blocks are counted within an image from 1, the header block being block 1.\n"
+      "\n"
+      "Exit status: 0 the handset ended (finalised, unplugged, or stopped by SIGINT or\n"
+      "SIGTERM) and the report, if asked for, was written; 1 it could not start or\n"
+      "failed while serving (no package, a prefix it cannot write, a report it cannot\n"
+      "write, a pty that failed); 2 a command line that is not understood.\n";
   return text;
 }
 
@@ -402,12 +408,14 @@ const std::map<std::string, OptionStep>& OptionTable() {
       {"--ready-file", Text(&ProgramOptions::readyFile)},
       {"--exit-after-finalize", Flag(&ProgramOptions::exitAfterFinalize, true)},
       {"--no-exit-after-finalize", Flag(&ProgramOptions::exitAfterFinalize, false)},
-      {"--version", Choice<VersionRelation>(
-                        {{"older", VersionRelation::kOlder},
-                         {"same", VersionRelation::kSame},
-                         {"newer", VersionRelation::kNewer}},
-                        "older, same or newer",
-                        [](Parsed& p, const VersionRelation& r) { p.options.relation = r; })},
+      {"--version", Flag(&ProgramOptions::version, true)},
+      {"--handset-version", Choice<VersionRelation>({{"older", VersionRelation::kOlder},
+                                                     {"same", VersionRelation::kSame},
+                                                     {"newer", VersionRelation::kNewer}},
+                                                    "older, same or newer",
+                                                    [](Parsed& p, const VersionRelation& r) {
+                                                      p.options.relation = r;
+                                                    })},
       {"--other-model",
        [](Cursor&, Parsed& p) {
          p.options.relation = VersionRelation::kOtherModel;
@@ -466,7 +474,7 @@ std::optional<ProgramOptions> ParseProgramOptions(const std::vector<std::string>
     return std::nullopt;
   }
   if (options.relation && options.versionTextGiven) {
-    *error = "--version-text cannot be combined with --version or --other-model";
+    *error = "--version-text cannot be combined with --handset-version or --other-model";
     return std::nullopt;
   }
   return options;

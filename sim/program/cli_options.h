@@ -12,13 +12,15 @@ namespace norvane::sim {
 
 struct ProgramOptions {
   HandsetOptions handset;
-  std::optional<VersionRelation> relation;  // --version / --other-model, against the package
+  std::optional<VersionRelation>
+      relation;  // --handset-version / --other-model, against the package
   bool versionTextGiven = false;
   std::string package;  // empty: the built-in default, if the build has one
   std::string report;
   std::string readyFile;
   bool exitAfterFinalize = true;
   bool help = false;
+  bool version = false;  // print the program's version
 };
 
 // Parses argv[1..]. On a malformed command line returns nothing and says why.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "norvane/settings.h"
 #include "platform/clock/real_clock.h"
 #include "platform/prefix/machine_prefix.h"
 #include "sim/driver/usb_driver.h"
@@ -103,6 +104,10 @@ int main(int argc, char** argv) {
   ProgramOptions options = *parsed;
   if (options.help) {
     std::fputs(UsageText().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("hv82tl-sim %s\n", settings::kProgramVersion);
     return 0;
   }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,14 +13,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "norvane/settings.h"
 #include "platform/dev/comm_device.h"
+#include "platform/dev/prefix_lock.h"
 #include "platform/diag/failure_cause.h"
 #include "platform/diag/port_diagnosis.h"
+#include "tests/platform/fake_usb_tree.h"
 #include "tests/support/pty_pair.h"
 
 namespace {
@@ -67,7 +72,8 @@ struct Outcome {
 // Runs norvane with `args` in `prefix`, as `uid` when given (the test may run
 // as root, whom a mode-000 device does not stop).
 Outcome RunNorvane(const std::vector<std::string>& args, const std::string& prefix, uid_t uid = 0,
-                   gid_t gid = 0) {
+                   gid_t gid = 0,
+                   const std::vector<std::pair<std::string, std::string>>& environment = {}) {
   int out[2];
   if (::pipe(out) != 0) return {};
   const pid_t pid = ::fork();
@@ -77,6 +83,7 @@ Outcome RunNorvane(const std::vector<std::string>& args, const std::string& pref
     ::setenv("NORVANE_PREFIX", prefix.c_str(), 1);
     ::setenv("NORVANE_SYSFS_ROOT", (prefix + "/no-sysfs").c_str(), 1);
     ::unsetenv("NORVANE_USB_ID");
+    for (const auto& [name, value] : environment) ::setenv(name.c_str(), value.c_str(), 1);
     if (uid != 0) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) _exit(126);
     }
@@ -131,11 +138,15 @@ TEST(SetupCheck, NamesThePermissionProblemAndTheDevicesGroup) {
   }
   const Outcome run = RunNorvane({"--check"}, prefix.root(), uid, kNobody);
   EXPECT_EQ(run.status, 1) << run.output;
+  // No group may read and write a device of mode 0: joining one would not
+  // help, the udev rule does.
   EXPECT_NE(run.output.find("COM5 (dosdevices/com5 -> " + data.slave() +
-                            "): Permission denied; add yourself to the " + groupName +
-                            " group and log in again"),
+                            "): Permission denied; you may not read and write the device ("),
             std::string::npos)
       << run.output;
+  EXPECT_NE(run.output.find("install the udev rule"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("add yourself"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(groupName + " group"), std::string::npos) << run.output;
 }
 
 TEST(SetupCheck, NamesTheProcessThatHoldsAPort) {
@@ -150,6 +161,139 @@ TEST(SetupCheck, NamesTheProcessThatHoldsAPort) {
   EXPECT_NE(run.output.find("COM6 is held by process " + std::to_string(::getpid())),
             std::string::npos)
       << run.output;
+}
+
+// `sleep 600 3<>/dev/ttyACM0`: a holder that takes no lock would still take
+// the handset's answers; the check names it and its command.
+TEST(SetupCheck, NamesAHolderThatTakesNoLock) {
+  Pty data, modem;
+  Prefix prefix(data.slave(), modem.slave());
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open(data.slave().c_str(), O_RDWR | O_NOCTTY);
+    if (fd < 0) _exit(1);
+    ::dup2(fd, 3);
+    ::execl("/bin/sleep", "sleep", "600", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const std::string fdLink = "/proc/" + std::to_string(holder) + "/fd/3";
+  for (int i = 0; i < 500 && ::access(fdLink.c_str(), F_OK) != 0; ++i) ::usleep(2000);
+  // The exec replaced the child: its command is sleep's from then on.
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream comm("/proc/" + std::to_string(holder) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (name == "sleep") break;
+    ::usleep(2000);
+  }
+  const Outcome run = RunNorvane({"--check"}, prefix.root());
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("is also open in process " + std::to_string(holder) + " (sleep 600)"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("both ports found and usable"), std::string::npos) << run.output;
+}
+
+// Another wizard holds the machine prefix, and with it the ports: the check
+// names it.
+TEST(SetupCheck, NamesAnotherWizardOnThePrefix) {
+  Pty data, modem;
+  Prefix prefix(data.slave(), modem.slave());
+  ::setenv("NORVANE_PREFIX", prefix.root().c_str(), 1);
+  std::unique_ptr<norvane::platform::PrefixLock> lock;
+  std::string why;
+  ASSERT_EQ(norvane::platform::PrefixLock::Take(&lock, &why),
+            norvane::platform::PrefixLock::Outcome::kTaken)
+      << why;
+  ::unsetenv("NORVANE_PREFIX");
+  const Outcome run = RunNorvane({"--check"}, prefix.root());
+  EXPECT_NE(
+      run.output.find("another wizard runs: the machine prefix " + prefix.root() +
+                      " is in use by another wizard (process " + std::to_string(::getpid()) + ")"),
+      std::string::npos)
+      << run.output;
+}
+
+// The kernel's USB tree as the tests lay it: what --check says about the
+// handset's ids and its device nodes, in the user's words.
+class SetupCheckUsb : public ::testing::Test {
+ protected:
+  Outcome Check(const std::string& usbId) {
+    std::vector<std::pair<std::string, std::string>> env = {{"NORVANE_SYSFS_ROOT", tree.sysfs()},
+                                                            {"NORVANE_DEV_ROOT", tree.dev()}};
+    if (!usbId.empty()) env.emplace_back("NORVANE_USB_ID", usbId);
+    return RunNorvane({"--check"}, prefix.root() + "-empty", 0, 0, env);
+  }
+  Pty data, modem;
+  Prefix prefix{data.slave(), modem.slave()};
+  norvane::platform::test::FakeUsbTree tree;
+};
+
+TEST_F(SetupCheckUsb, ATtyWithoutItsNodeIsToldAsSuch) {
+  tree.AddUsbDevice("1-1", "1a2b", "3c4d");
+  tree.AddTty("1-1", "00", "ttyACM0", data.slave());
+  tree.AddTty("1-1", "02", "ttyACM1", modem.slave());
+  std::filesystem::remove(tree.dev() + "/ttyACM0");
+  const Outcome run = Check("1a2b:3c4d");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("data port: the handset's ttyACM0 (interface 00) has no device node " +
+                            tree.dev() + "/ttyACM0: udev did not make it"),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Port000"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("system.reg"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("ENV{ID_USB_INTERFACE_NUM}==\"00|02\", TAG+=\"uaccess\", "
+                            "ENV{ID_MM_DEVICE_IGNORE}=\"1\""),
+            std::string::npos)
+      << "the rule line for the handset found\n"
+      << run.output;
+}
+
+TEST_F(SetupCheckUsb, SuggestsTheIdOfADeviceWithTwoSerialInterfaces) {
+  tree.AddUsbDevice("1-1", "1a2b", "3c4d");
+  tree.AddTty("1-1", "00", "ttyACM0", data.slave());
+  tree.AddTty("1-1", "02", "ttyACM1", modem.slave());
+  tree.AddUsbDevice("1-2", "0403", "6001");
+  tree.AddTty("1-2", "00", "ttyUSB0", data.slave());
+  const Outcome run = Check("");
+  EXPECT_NE(run.output.find("set NORVANE_USB_ID=1a2b:3c4d"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("NORVANE_USB_ID=0403:6001"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("ATTRS{idVendor}==\"1a2b\", ATTRS{idProduct}==\"3c4d\""),
+            std::string::npos)
+      << run.output;
+}
+
+TEST_F(SetupCheckUsb, AnIdThatMatchesNothingIsSaidAndWhatIsThereListed) {
+  tree.AddUsbDevice("1-2", "0403", "6001");
+  tree.AddTty("1-2", "00", "ttyUSB0", data.slave());
+  const Outcome run = Check("1a2b:3c4d");
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("no USB serial device has the id 1a2b:3c4d (those there are listed "
+                            "above"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("ttyUSB0    0403:6001 interface 00"), std::string::npos) << run.output;
+}
+
+// A malformed NORVANE_USB_ID is a bad setting: the status the README gives
+// for those, not "the handset cannot be reached".
+TEST_F(SetupCheckUsb, AMalformedIdEndsWithTheStatusOfBadSettings) {
+  const Outcome run = Check("1a2b3c4d");
+  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_NE(run.output.find("NORVANE_USB_ID"), std::string::npos) << run.output;
+}
+
+// The wizard draws on standard output: redirected to a file, it says so and
+// does not start (the screen is not drawn into the file).
+TEST(ProgramTerminal, NeedsATerminalOnStandardOutput) {
+  Pty data, modem;
+  Prefix prefix(data.slave(), modem.slave());
+  const Outcome run = RunNorvane({}, prefix.root());
+  EXPECT_EQ(run.status, 3) << run.output;
+  EXPECT_NE(run.output.find("standard output is not a terminal"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("\x1b["), std::string::npos) << "drew the screen";
 }
 
 struct OptionCase {
@@ -172,6 +316,14 @@ TEST_P(ProgramCommandLine, FollowsTheConventions) {
 INSTANTIATE_TEST_SUITE_P(
     , ProgramCommandLine,
     ::testing::Values(OptionCase{{"--help"}, 0, "Usage: norvane"},
+                      OptionCase{{"--help"},
+                                 0,
+                                 "  0  the handset was rewritten (the success page)\n"
+                                 "  1  the version-up failed (the failure page)\n"
+                                 "  2  cancelled by the user\n"
+                                 "  3  not started"},
+                      OptionCase{{"--help"}, 0, "  4  no update needed"},
+                      OptionCase{{"--help"}, 0, "raises its DTR and RTS"},
                       OptionCase{{"--version"}, 0, "norvane 1.0.0\npackage: HV82TL"},
                       OptionCase{{"--verbose"}, 3, "unknown option: --verbose"},
                       OptionCase{{"COM5"}, 3, "unexpected argument: COM5"},

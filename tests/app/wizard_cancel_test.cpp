@@ -162,7 +162,7 @@ TEST_P(CancelRefusedTest, NothingEndsTheWizard) {
   if (row.page == PAGE_VERCHECK_PROCEED) {
     handset.versionText = "HV82TL Version 9 Revision 0 Release 0 $Change: 1 $";
     closingPage = PAGE_FINISH_NO_NECESSITY;
-    exitStatus = EXIT_AFTER_SUCCESS;
+    exitStatus = EXIT_NO_UPDATE_NEEDED;
   } else {
     handset.faults.canAt = {1, 3};
   }

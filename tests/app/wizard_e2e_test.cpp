@@ -20,6 +20,7 @@
 #include "app/pages/finish_success_page.h"
 #include "app/ver_up_sheet.h"
 #include "norvane/settings.h"
+#include "platform/diag/failure_cause.h"
 #include "platform/ui/app.h"
 #include "res/resource_ids.h"
 #include "sim/package_reference.h"
@@ -50,6 +51,7 @@ struct Row {
   protocol::ResultCode resultCode;
   int exitStatus;
   Check check = Check::kNone;
+  const char* cause = "";  // a part of the failure's cause line, in words
 };
 
 void PrintTo(const Row& row, std::ostream* os) {
@@ -249,7 +251,10 @@ TEST_P(WizardEndToEndTest, Run) {
         finish);
   }
 
+  platform::ClearFailureCause();
   const int exitStatus = run.Run();
+  EXPECT_NE(platform::FailureCause().find(row.cause), std::string::npos)
+      << platform::FailureCause();
 
   EXPECT_THAT(ui.Failures(), IsEmpty());
   EXPECT_THAT(ui.PagesSeen(), ElementsAreArray(row.pages));
@@ -322,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
             .pages = Then(kThroughTheCheck, {PAGE_FINISH_NO_NECESSITY}),
             .finalTexts = {{res::IDC_CURRENT_VERSION, "2-16"}, {res::IDC_NEW_VERSION, "2-15"}},
             .resultCode = protocol::RESULT_OK,
-            .exitStatus = EXIT_AFTER_SUCCESS},
+            .exitStatus = EXIT_NO_UPDATE_NEEDED},
         Row{.name = "SameVersionGoesToConfirm",
             .versionText = kPackageVersion,
             .cancelOnConfirm = true,
@@ -336,7 +341,9 @@ INSTANTIATE_TEST_SUITE_P(
             .finalTexts = {{res::IDC_FAILURE_REASON, "電話機がHV82TLではありません。"},
                            {res::IDC_FAILURE_ADVICE, kAdviceTemplate}},
             .resultCode = protocol::RESULT_WRONG_MODEL,
-            .exitStatus = EXIT_AFTER_FAILURE},
+            .exitStatus = EXIT_AFTER_FAILURE,
+            .cause = "the handset is another model: it answered the version inquiry with "
+                     "\"HX99ZZ Version 3 Revision 1 Release 1 $Change: 1 $\""},
         Row{.name = "SilentDuringTheResetHeader",
             .faults = SilentFrom(sim::SilencePoint::kStart),
             .pages = Then(kThroughTheCheck, {PAGE_FINISH_NG}),

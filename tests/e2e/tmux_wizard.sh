@@ -10,7 +10,7 @@
 #   interrupts  SIGINT, SIGHUP (the terminal closed) and SIGTERM in the middle
 #               of the second transfer: the version-up still ends finalised
 #   noupdate    a handset with a newer version: the no-update page shows both
-#               versions; Escape ends the wizard at once, status 0
+#               versions; Escape ends the wizard at once, status 4
 #   failure     a handset of another model: the failure page names the reason;
 #               Finish ends the wizard with status 1
 #   startkeys   Ctrl+Shift+Left and Ctrl+Shift+F5 typed while the program
@@ -38,7 +38,7 @@ sock=norvane-e2e-$$-$RANDOM
 cols=100 rows=40 sim_args=() delay=
 case $mode in
   pages80x24) cols=80 rows=24 ;;
-  noupdate) sim_args=(--version newer) ;;
+  noupdate) sim_args=(--handset-version newer) ;;
   failure) sim_args=(--other-model) ;;
   startkeys) sim_args=(--other-model) delay="sleep 1;" ;;
   ctrlc) sim_args=(--silent-from start) scale=20 ;;
@@ -242,7 +242,7 @@ case $mode in
     wait_for "新しいバージョン"
     screen | grep -qE '\[ +[0-9]+-[0-9]+ +\].*\[ +[0-9]+-[0-9]+ +\]' || fail "the two versions are not shown"
     keys Escape  # closes at once, without a question
-    expect_status 0
+    expect_status 4
     echo "PASS: $mode"
     exit 0
     ;;

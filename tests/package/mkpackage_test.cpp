@@ -108,6 +108,7 @@ TEST_F(MkpackageTest, HelpDescribesTheCommandLine) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("--first FILE [--second FILE] --output FILE"), std::string::npos);
   EXPECT_NE(run.out.find("--synthetic"), std::string::npos);
+  EXPECT_NE(run.out.find("Exit status: 0 the package was written"), std::string::npos) << run.out;
 }
 
 TEST_F(MkpackageTest, SyntheticPackageRoundTrip) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/diag/support_log.h"
 #include "tests/platform/fake_usb_tree.h"
@@ -60,6 +61,31 @@ TEST(SupportLog, RecordsTheRunAndKeepsTheNewestTwenty) {
   }
   EXPECT_EQ(kept, kSupportLogsKept);
   EXPECT_TRUE(oldestGone);
+}
+
+// A port search that meets the same refusal on each of its hundred passes
+// writes it once, with its count; the last line tells how the run ended.
+TEST(SupportLog, WritesARepeatedRecordOnceWithItsCountAndEndsWithTheOutcome) {
+  FakeUsbTree dir;
+  const std::string prefix = dir.root() + "/prefix";
+  ::setenv("NORVANE_PREFIX", prefix.c_str(), 1);
+  ResetSupportLog();
+  SetSupportLogHeader({});
+  StartSupportLog();
+  for (int i = 0; i < 121; ++i) NoteInSupportLog("COM5: refused");
+  NoteInSupportLog("COM6 opened");
+  NoteInSupportLog("COM5: refused");
+  const std::string path = FinishSupportLog("no update needed (exit 4)", "");
+  ::unsetenv("NORVANE_PREFIX");
+
+  const std::string text = ReadAll(path);
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find("] ") + 2));
+  const std::vector<std::string> expected = {
+      "COM5: refused", "(the record above came 121 times in a row)", "COM6 opened", "COM5: refused",
+      "end: no update needed (exit 4)"};
+  EXPECT_EQ(lines, expected) << text;
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST(CliOptionsTest, ProgramOptionsAndTheirDefaults) {
                         "11",
                         "--modem-port",
                         "12",
-                        "--version",
+                        "--handset-version",
                         "newer",
                         "--sum-delay",
                         "0",
@@ -129,13 +129,13 @@ TEST(CliOptionsTest, RefusesMistakesNamingThem) {
 
 TEST(CliOptionsTest, TheUsageTextListsEveryFault) {
   const std::string usage = UsageText();
-  for (const char* name : {"--silent-from", "--can-at",          "--naks",
-                           "--garbage",     "--data-port-delay", "--unopenable",
-                           "--no-sh-sum",   "--wrong-sum",       "--shipment-failures",
-                           "--hangup-at",   "--drop-bytes",      "--registry-keys",
-                           "--other-model", "--version ",        "--package",
-                           "--report",      "--ready-file",      "--exit-after-finalize",
-                           "--sum-delay",   "--shipment-delay",  "--finalize-delay"}) {
+  for (const char* name : {"--silent-from", "--can-at",           "--naks",
+                           "--garbage",     "--data-port-delay",  "--unopenable",
+                           "--no-sh-sum",   "--wrong-sum",        "--shipment-failures",
+                           "--hangup-at",   "--drop-bytes",       "--registry-keys",
+                           "--other-model", "--handset-version ", "--package",
+                           "--report",      "--ready-file",       "--exit-after-finalize",
+                           "--sum-delay",   "--shipment-delay",   "--finalize-delay"}) {
     EXPECT_NE(usage.find(name), std::string::npos) << name;
   }
 }

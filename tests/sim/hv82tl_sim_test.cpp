@@ -63,6 +63,16 @@ TEST(Hv82tlSimProgramTest, HelpAndClearErrors) {
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--package FILE"), std::string::npos);
   EXPECT_NE(help.out.find("--hangup-at"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit status: 0"), std::string::npos) << help.out;
+
+  // --version follows every tool: it prints the version and takes no value;
+  // the handset's version against the package is --handset-version.
+  const ProgramRun version = RunSim({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("hv82tl-sim ") + settings::kProgramVersion + "\n");
+  const ProgramRun relation = RunSim({"--handset-version", "later"});
+  EXPECT_EQ(relation.status, 2);
+  EXPECT_NE(relation.err.find("not older, same or newer"), std::string::npos) << relation.err;
 
   const ProgramRun unknown = RunSim({"--fault", "meteor"});
   EXPECT_EQ(unknown.status, 2);
