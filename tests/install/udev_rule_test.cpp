@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/diag/port_diagnosis.h"
+
 namespace {
 
 struct Key {
@@ -186,6 +188,10 @@ TEST_P(UdevRuleTest, MatchesBothPortsOfTheHandsetAndNothingElse) {
                                                  "ENV{ID_USB_INTERFACE_NUM}"}));
   EXPECT_TRUE(accessTag) << "the user at the seat gets the ports by TAG+=\"uaccess\"";
   EXPECT_TRUE(modemManagerIgnores) << "ModemManager must leave the ports alone";
+  // An owner who installs by hand copies the line that --check prints: it is
+  // the installed rule, word for word.
+  EXPECT_EQ(lines[0], norvane::platform::UdevRuleLine(file.vendor, file.product, file.dataInterface,
+                                                      file.modemInterface));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, UdevRuleTest, testing::ValuesIn(RuleFiles()),
