@@ -1,6 +1,7 @@
 #include "platform/win/win.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <map>
 #include <memory>
@@ -236,12 +237,29 @@ BOOL TranslateMessage(const MSG*) {
   return FALSE;
 }
 
-void PumpMessages() {
+bool PumpMessages(const std::function<bool(const MSG&)>& take) {
+  // The timers handled so far in this pump; a full list ends it too.
+  struct TimerId {
+    HWND hwnd;
+    std::uintptr_t id;
+  };
+  std::array<TimerId, 8> handled{};
+  std::size_t handledCount = 0;
   MSG msg;
   while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (take && !take(msg)) return false;
+    bool again = false;
+    if (msg.message == WM_TIMER) {
+      again = std::any_of(handled.begin(), handled.begin() + handledCount, [&](const TimerId& t) {
+        return t.hwnd == msg.hwnd && t.id == msg.wParam;
+      });
+      if (!again) handled[handledCount++] = TimerId{msg.hwnd, msg.wParam};
+    }
     TranslateMessage(&msg);
     DispatchMessage(&msg);
+    if (again || handledCount == handled.size()) break;
   }
+  return true;
 }
 
 LRESULT DispatchMessage(const MSG* msg) {

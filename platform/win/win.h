@@ -52,10 +52,16 @@ BOOL PeekMessage(MSG* msg, HWND filter, UINT first, UINT last, UINT remove);
 BOOL GetMessage(MSG* msg, HWND filter, UINT first, UINT last);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
-// Translates and dispatches every message of the calling thread's queue until
-// none is left (WM_QUIT included: it has no window and is dropped), so that a
-// long procedure keeps the screen alive between its steps.
-void PumpMessages();
+// Translates and dispatches the calling thread's waiting messages (WM_QUIT
+// included: it has no window and is dropped), so that a long procedure keeps
+// the screen alive between its steps. It ends when the queue is empty, or
+// once a timer comes a second time within the pump: a timer whose handler
+// takes longer than its period (an animation's frame on a slow machine or a
+// fast clock) is due again as soon as it has been handled, so the queue would
+// never run empty; the next pump takes it again. `take`, when given, sees
+// each message before it is dispatched; false ends the pump at once, without
+// dispatching that message, and PumpMessages returns false.
+bool PumpMessages(const std::function<bool(const MSG&)>& take = nullptr);
 
 // Marks a window for WM_PAINT (synthesized once the queue is otherwise empty);
 // ValidateWindow clears the mark. DispatchMessage of WM_PAINT validates.
