@@ -40,9 +40,23 @@ WindowProcedure* GetWindowProcedure(HWND hwnd);
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Queues input that the user made (what a front-end feeds in); any thread.
-// FALSE for a window that is not there.
-BOOL PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Input acts only on the screen it was made on. Each thread's queue counts
+// input epochs: DiscardInput (a page change calls it) drops the input still
+// queued and begins the next epoch, and input posted for an epoch that has
+// ended is dropped at once. A front-end notes the epoch of what it shows
+// (InputEpoch) and posts the user's input with it.
+inline constexpr std::uint64_t kCurrentInputEpoch = UINT64_MAX;
+// The epoch of the queue of `hwnd`'s thread; any thread. 0 for a window that
+// is not there.
+std::uint64_t InputEpoch(HWND hwnd);
+// The calling thread's queue: drops the queued input; returns the new epoch.
+std::uint64_t DiscardInput();
+
+// Queues input that the user made (what a front-end feeds in) for `epoch`
+// (kCurrentInputEpoch: whatever is shown now); any thread. FALSE for a window
+// that is not there and for input of an epoch that has ended.
+BOOL PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                      std::uint64_t epoch = kCurrentInputEpoch);
 // Posts a message without window to the calling thread's queue.
 void PostQuitMessage(int exitCode);
 

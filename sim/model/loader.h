@@ -61,8 +61,10 @@ class Loader {
   std::uint8_t expected_ = 1;   // block number of the next frame
   std::uint32_t index_ = 1;     // its place in the image, header block = 1
   std::uint64_t received_ = 0;  // bytes seen, for the dropping receive buffer
-  std::uint32_t imageSize_ = 0;  // the size word of the image's header
-  bool lastBlockRefused_ = false;  // the fault that refuses a last block acts once
+  // The size word of the image's header; the fault that refuses a last
+  // block acts once.
+  std::uint32_t imageSize_ = 0;
+  bool lastBlockRefused_ = false;
 
   std::vector<std::uint8_t> pending_;  // an answer waiting for the block latency
   std::uint64_t answerDue_ = kNever;

@@ -60,11 +60,11 @@ struct Faults {
   bool wrongSumB = false;
   int shipmentFailures = 0;     // the shipment command fails this often first
   BlockRef hangupAt;            // the cable is pulled when this block arrives
+  std::uint32_t dropEvery = 0;  // the loader loses every n-th received byte
+  RegistryKeys keys = RegistryKeys::kFull;
   // The last block of this image (1 or 2; 0: none), as the size word of the
   // image's header tells it, is refused with NAK once.
   int nakLastBlock = 0;
-  std::uint32_t dropEvery = 0;  // the loader loses every n-th received byte
-  RegistryKeys keys = RegistryKeys::kFull;
 };
 
 struct Timing {

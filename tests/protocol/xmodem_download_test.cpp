@@ -174,8 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
         LastAnswerCase{"nak_twice_then_nothing", true, {NAK, NAK, 0}, RESULT_OK, 3, 1},
         LastAnswerCase{"can", true, {CAN}, RESULT_CANCELLED, 1, 0},
         LastAnswerCase{"nak_then_can", true, {NAK, CAN}, RESULT_CANCELLED, 2, 0},
-        LastAnswerCase{
-            "501_naks", true, std::vector<std::uint8_t>(501, NAK), RESULT_TOO_MANY_NAKS, 501, 0},
+        LastAnswerCase{"501_naks", true, std::vector<std::uint8_t>(501, NAK), RESULT_TOO_MANY_NAKS,
+                       501, 0},
         LastAnswerCase{"nak_unseen_without_the_pause", false, {NAK}, RESULT_OK, 1, 1}),
     [](const auto& test) { return std::string(test.param.name); });
 
