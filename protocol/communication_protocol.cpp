@@ -1,9 +1,5 @@
 #include "protocol/communication_protocol.h"
 
-#include <algorithm>
-#include <array>
-#include <cstddef>
-
 #include "common/messages.h"
 #include "platform/clock/clock.h"
 #include "platform/win/win.h"
@@ -83,42 +79,20 @@ void CommunicationProtocol::Wait() {
 }
 
 bool CommunicationProtocol::PumpMessages(ResultCode* result) {
-  // A timer whose handler takes longer than its period (an animation's
-  // frame on a slow machine) is due again as soon as it has been handled:
-  // the queue never runs empty, and the run would neither read nor send
-  // until its own response timer ran out. The pump ends once a timer comes
-  // a second time; the next pass takes it again.
-  struct TimerId {
-    platform::HWND hwnd;
-    std::uintptr_t id;
-  };
-  std::array<TimerId, 8> handled{};
-  std::size_t handledCount = 0;
-  platform::MSG msg;
-  while (platform::PeekMessage(&msg, nullptr, 0, 0, platform::PM_REMOVE)) {
+  // The platform's pump ends once a timer comes a second time, so a timer
+  // slower than its period cannot keep the run from reading and sending.
+  return platform::PumpMessages([&](const platform::MSG& msg) {
     workDone_ = true;
-    bool again = false;
-    if (msg.message == platform::WM_TIMER) {
-      if (!OnTimer(msg.wParam)) {
-        *result = RESULT_TIMEOUT;
-        return false;
-      }
-      const TimerId timer{msg.hwnd, msg.wParam};
-      again = std::any_of(handled.begin(), handled.begin() + handledCount, [&](const TimerId& t) {
-        return t.hwnd == timer.hwnd && t.id == timer.id;
-      });
-      if (!again && handledCount < handled.size()) handled[handledCount++] = timer;
-    } else if (msg.message == app::WMU_ABORT) {
-      if (!OnAbortRequest()) {
-        *result = RESULT_ABORTED;
-        return false;
-      }
+    if (msg.message == platform::WM_TIMER && !OnTimer(msg.wParam)) {
+      *result = RESULT_TIMEOUT;
+      return false;
     }
-    platform::TranslateMessage(&msg);
-    platform::DispatchMessage(&msg);
-    if (again || handledCount == handled.size()) break;
-  }
-  return true;
+    if (msg.message == app::WMU_ABORT && !OnAbortRequest()) {
+      *result = RESULT_ABORTED;
+      return false;
+    }
+    return true;
+  });
 }
 
 void CommunicationProtocol::SendBlock(const std::uint8_t* payload, std::uint8_t number,

@@ -67,8 +67,9 @@ class CommunicationProtocol {
   platform::HWND window() const { return window_; }
 
  private:
-  // Takes every waiting message of the thread; false when one ended the run,
-  // with its code in `result`.
+  // Takes the thread's waiting messages (platform::PumpMessages, which ends
+  // once a timer comes a second time); false when one ended the run, with
+  // its code in `result`.
   bool PumpMessages(ResultCode* result);
   // Waits for a byte, a message or the next due timer.
   void Wait();

@@ -145,7 +145,17 @@ bool XModemDownLoad::SendStep() {
     SkipGapAfterBlock();
     Report(app::WMU_PROGRESS, TransferProgress(total_, remaining_));
     if (remaining_ == 0) {
-      SendEnd();
+      state_ = kAwaitingAnswer;
+      if (pauseBeforeEnd_) {
+        // The pause before the end byte gives the loader time to answer the
+        // last block: a NAK has it sent again (and the pause with it), a CAN
+        // ends the transfer, an ACK or nothing lets the end byte go.
+        platform::Sleep(kEndPauseMs);
+        ReceiveStep();
+        if (state_ == kBlockDue && repeat_) return true;
+      }
+      SendBlock(nullptr, 0, 0);
+      state_ = kFinished;
       return false;
     }
   }

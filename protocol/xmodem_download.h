@@ -2,7 +2,9 @@
 // asks for the first block with NAK and answers every block with ACK, NAK
 // (repeat it) or CAN (stop). Block 1 carries the image's 128-byte header;
 // every later block up to 1024 bytes of the rest. The end byte follows the
-// last block without waiting for its answer.
+// last block without waiting for its answer; where the sender pauses before
+// the end byte, what the loader said about the last block during the pause
+// is read first (a NAK repeats the block, a CAN ends the transfer).
 //
 // The loader's flash has no memory for 15 MiB from target address 0x1000000:
 // unless told otherwise, the transfer leaves that stretch of the image out.

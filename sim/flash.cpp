@@ -105,10 +105,13 @@ LoaderCursor::LoaderCursor(const std::uint8_t* header) {
 
 void LoaderCursor::Store(Flash& flash, const std::uint8_t* block) {
   flash.Write(address(), block, kDataBlock);
-  offset_ += kDataBlock;
-  if (!noGapSkip_ && std::uint64_t{base_} + offset_ - kHeaderBlock == kGapStart) {
-    offset_ += kGapSize;
-  }
+  offset_ = OffsetAfterNext();
+}
+
+std::uint64_t LoaderCursor::OffsetAfterNext() const {
+  std::uint64_t next = offset_ + kDataBlock;
+  if (!noGapSkip_ && std::uint64_t{base_} + next - kHeaderBlock == kGapStart) next += kGapSize;
+  return next;
 }
 
 void StoreImage(Flash& flash, const std::uint8_t* image, std::size_t length) {

@@ -57,6 +57,8 @@ class LoaderCursor {
     return base_ + static_cast<std::uint32_t>(offset_ - kHeaderBlock);
   }
   std::uint64_t offset() const { return offset_; }  // image bytes passed, the header included
+  // The offset once the next data block is stored (past the gap it reaches).
+  std::uint64_t OffsetAfterNext() const;
 
  private:
   std::uint32_t base_;

@@ -229,19 +229,20 @@ void PaintSheet(const PageView& view, const SheetLayout& layout, const PictureCe
   if (view.messageBox) PaintMessageBox(*view.messageBox, layout.messageBox, grid);
 }
 
+bool HasRowOutside(const SheetLayout& layout) {
+  return layout.sheet.Bottom() < layout.screen.Bottom() || layout.sheet.row > layout.screen.row;
+}
+
 void PaintOutsideLine(const SheetLayout& layout, const std::string& text, CellGrid& grid) {
   if (text.empty()) return;
+  // A layout made for fewer rows than the grid has leaves the rows below.
+  const int row = layout.sheet.Bottom() < grid.Rows() ? layout.sheet.Bottom()
+                  : layout.sheet.row > 0              ? layout.sheet.row - 1
+                                                      : -1;
+  if (row < 0) return;  // nowhere outside the dialog: the caption is not overwritten
   const int width = DisplayWidth(text);
-  if (layout.sheet.Bottom() < layout.screen.Bottom() || layout.sheet.row > layout.screen.row) {
-    const int row = layout.sheet.Bottom() < layout.screen.Bottom() ? layout.sheet.Bottom()
-                                                                   : layout.sheet.row - 1;
-    const int column = std::max((layout.screen.width - width) / 2, 0);
-    grid.Put(column, row, text, Dim(), layout.screen.width - column);
-    return;
-  }
-  // No row outside the dialog: the right end of the caption row.
-  const int column = std::max(layout.caption.Right() - 1 - width, layout.caption.column);
-  grid.Put(column, layout.caption.row, text, Reverse(), layout.caption.Right() - column);
+  const int column = std::max((grid.Columns() - width) / 2, 0);
+  grid.Put(column, row, text, Dim(), grid.Columns() - column);
 }
 
 void PaintTooSmall(CellGrid& grid) {

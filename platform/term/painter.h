@@ -16,8 +16,10 @@ void PaintSheet(const PageView& view, const SheetLayout& layout, const PictureCe
 
 void PaintPicture(const PictureCells& picture, int column, int row, CellGrid& grid);
 
-// One line outside the dialog (below it, else above it, else at the right of
-// the caption row), centred; nothing for an empty text.
+// Whether the grid has a row outside the dialog, below or above it.
+bool HasRowOutside(const SheetLayout& layout);
+// One line outside the dialog (below it, else above it; a layout without
+// such a row leaves one: HasRowOutside), centred; nothing for an empty text.
 void PaintOutsideLine(const SheetLayout& layout, const std::string& text, CellGrid& grid);
 
 // The one line shown on a terminal too small for the dialog.

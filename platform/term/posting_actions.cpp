@@ -13,15 +13,15 @@ void PostingActions::Key(int virtualKey, bool shift, bool ctrl, bool alt) {
   if (shift) modifiers |= KEY_SHIFT;
   if (ctrl) modifiers |= KEY_CONTROL;
   if (alt) modifiers |= KEY_ALT;
-  PostKeyPress(virtualKey, modifiers);
+  PostKeyPress(virtualKey, modifiers, snapshot_.inputEpoch);
 }
 
 void PostingActions::ClickControl(int id) {
-  if (HWND control = snapshot_.ControlWindow(id)) PostClick(control);
+  if (HWND control = snapshot_.ControlWindow(id)) PostClick(control, 0, 0, snapshot_.inputEpoch);
 }
 
 void PostingActions::ClickButton(WizardButton button) {
-  if (HWND window = snapshot_.ButtonWindow(button)) PostClick(window);
+  if (HWND window = snapshot_.ButtonWindow(button)) PostClick(window, 0, 0, snapshot_.inputEpoch);
 }
 
 void PostingActions::ScrollText(int id, int pages) {

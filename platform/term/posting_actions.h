@@ -1,7 +1,8 @@
 // The router's actions, carried out by posting what Windows would post into
 // the user-interface thread: a key to the sheet, a click on a control or a
 // wizard button. Any thread: posting is safe from anywhere, and a window that
-// has gone meanwhile drops the message.
+// has gone meanwhile drops the message, as a page that has gone drops input
+// made on it (the snapshot's input epoch).
 #pragma once
 
 #include <functional>

@@ -171,8 +171,10 @@ void Presenter::RequestResize() {
 void Presenter::ShowNote(std::string text) {
   {
     std::lock_guard lock(mutex_);
+    const std::shared_ptr<const SheetSnapshot>& shown = drawn_ != nullptr ? drawn_ : latest_;
     note_ = std::move(text);
     noteUntil_ = ScreenNow() + kNoteShown;
+    notePage_ = shown != nullptr ? shown->inputEpoch : 0;
     dirty_ = true;
   }
   wake_.notify_all();
@@ -183,6 +185,7 @@ void Presenter::SetWorkStart(std::optional<std::uint64_t> startTick) {
     std::lock_guard lock(mutex_);
     if (workStart_ == startTick) return;
     workStart_ = startTick;
+    note_.clear();  // it spoke of the work that refused: that is over
     dirty_ = true;
   }
   wake_.notify_all();
@@ -194,7 +197,8 @@ std::string Presenter::OutsideLine() const {
     const std::uint64_t now = TheClock().Now();
     line = Elapsed(now > *workStart_ ? now - *workStart_ : 0);
   }
-  if (!note_.empty() && ScreenNow() < noteUntil_) {
+  if (!note_.empty() && ScreenNow() < noteUntil_ && latest_ != nullptr &&
+      latest_->inputEpoch == notePage_) {
     line += (line.empty() ? "" : "   ") + note_;
   }
   return line;
@@ -257,7 +261,13 @@ void Presenter::ApplyEditScroll(PageView& view, const SheetLayout& layout,
 void Presenter::Compose(CellGrid& grid) {
   PageView view = latest_->view;
   if (box_) view.messageBox = box_->view;
+  const std::string outside = OutsideLine();
   SheetLayout layout = LayoutSheet(view, grid.Columns(), grid.Rows());
+  if (!outside.empty() && !HasRowOutside(layout) && grid.Rows() > 1) {
+    // The line gets a row of its own, the dialog's last, rather than run
+    // into the caption.
+    layout = LayoutSheet(view, grid.Columns(), grid.Rows() - 1);
+  }
   ApplyEditScroll(view, layout, *latest_);
 
   if (latest_->sidePicture != cellsOf_ || layout.picture.width != cellsAt_.width ||
@@ -270,7 +280,7 @@ void Presenter::Compose(CellGrid& grid) {
   }
   if (layout.fits) {
     PaintSheet(view, layout, cells_, grid);
-    PaintOutsideLine(layout, OutsideLine(), grid);
+    PaintOutsideLine(layout, outside, grid);
   } else {
     // Buttons drawn into each other help nobody: one line says what is wrong
     // until the terminal grows. Keys still act on the page; clicks find

@@ -66,10 +66,12 @@ class Presenter {
   // Acts on a stop request against the page drawn last (Cancel, CloseNow).
   void RouteStopRequest(StopRequest request);
   void RequestResize();
-  // A short note outside the dialog, shown for a few seconds (a refused key).
+  // A short note outside the dialog, shown for a few seconds (a refused key),
+  // and only while the page on screen now stays: it belongs to that page.
   void ShowNote(std::string text);
   // While work runs (a progress page is shown): a line outside the dialog
-  // with the time since `startTick` (clock ticks); nullopt: none.
+  // with the time since `startTick` (clock ticks); nullopt: none. The note
+  // goes when the work starts or ends.
   void SetWorkStart(std::optional<std::uint64_t> startTick);
 
   // ---- tests ----
@@ -115,6 +117,7 @@ class Presenter {
   std::optional<int> answer_;
   std::string note_;
   std::chrono::steady_clock::time_point noteUntil_{};
+  std::uint64_t notePage_ = 0;  // the input epoch of the page the note belongs to
   std::optional<std::uint64_t> workStart_;
   EditScroll edit_;
   // What was drawn last: input is routed against it.

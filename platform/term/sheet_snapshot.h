@@ -4,11 +4,12 @@
 // thread; a window destroyed meanwhile simply drops the message).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "platform/term/page_view.h"
-#include "platform/win/types.h"
+#include "platform/win/win.h"
 
 namespace norvane::platform::term {
 
@@ -16,6 +17,9 @@ struct SheetSnapshot {
   PageView view;
   HWND sheet = nullptr;
   int pageIndex = -1;
+  // The input epoch of the page (platform/win): input made on this page is
+  // posted with it, so that it never acts on the page after.
+  std::uint64_t inputEpoch = kCurrentInputEpoch;
   std::vector<HWND> controls;  // the window of each of view.controls
   std::vector<HWND> buttons;   // the window of each of view.buttons
   // view.sidePicture points here; shared so that copies stay valid.

@@ -31,6 +31,9 @@ constexpr BoxButton kBoxButtons[] = {
 // shows its state.
 constexpr std::uint32_t kPauseSeenMs = 50;
 
+// What a refused key or interrupt is told, on the page that refused it: the
+// check takes the lock first, the version-up the second time.
+constexpr const char* kCheckRefusedNote = "バージョン確認中は中断できません";
 constexpr const char* kRefusedNote = "バージョンアップ中は中断できません";
 
 // The icon of a message box as a marker that any terminal can draw.
@@ -98,9 +101,12 @@ void TerminalFrontEnd::CheckLock() {
   if (locked == locked_) return;
   locked_ = locked;
   presenter_.SetWorkStart(locked ? std::optional<std::uint64_t>(TheClock().Now()) : std::nullopt);
+  if (locked) {
+    ++lockPeriods_;
+    refusedNote_ = lockPeriods_ == 1 ? kCheckRefusedNote : kRefusedNote;
+  }
   if (inhibitor_ != nullptr) {
     if (locked) {
-      ++lockPeriods_;
       inhibitor_->Acquire();
     } else {
       ReleaseInhibitor();
@@ -257,7 +263,8 @@ void TerminalFrontEnd::OnStop(StopRequest request) {
 }
 
 void TerminalFrontEnd::OnRefused(StopRequest) {
-  presenter_.ShowNote(kRefusedNote);
+  const char* note = refusedNote_.load();
+  presenter_.ShowNote(note != nullptr ? note : kRefusedNote);
 }
 
 void TerminalFrontEnd::OnResize() {

@@ -9,7 +9,8 @@
 //
 // It also watches the sheet's lock on closing and navigation: while the lock
 // is set, the terminal session refuses an interrupt (a note outside the
-// dialog says so for a few seconds) and holds a termination or a hang-up, a
+// dialog says so for a few seconds, on that page only, naming the check or
+// the version-up) and holds a termination or a hang-up, a
 // line outside the dialog shows how long the work has run, and the sleep
 // inhibitor keeps the machine from sleeping or shutting down. When the lock
 // lifts, a held request is acted on, on the page then shown.
@@ -95,6 +96,8 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   bool locked_ = false;
   int lockPeriods_ = 0;  // how often the lock was taken
   int boxes_ = 0;        // message boxes open (their loop answers a close request)
+  // The note for a key refused under the lock now taken; read by the reader.
+  std::atomic<const char*> refusedNote_{nullptr};
   std::atomic<bool> closeRequested_{false};
   std::vector<std::string> notes_;
 };

@@ -30,6 +30,10 @@ bool IsEscapeKey(const InputEvent& e) {
   return e.kind == InputEvent::Kind::kKey && e.code == VK_ESCAPE && !e.ctrl && !e.alt;
 }
 
+bool IsCloseKey(const InputEvent& e) {
+  return e.kind == InputEvent::Kind::kKey && e.code == VK_F4 && e.alt && !e.ctrl;
+}
+
 }  // namespace
 
 std::unique_ptr<TerminalSession> TerminalSession::Open(int fd, std::string* why) {
@@ -122,8 +126,13 @@ void TerminalSession::Deliver(const InputEvent& event) {
   }
   Sink* sink = sink_.load();
   if (sink == nullptr) return;
-  const bool refusable = IsSuspendKey(event) || IsEscapeKey(event);
-  if (refusable && Locked()) sink->OnRefused(StopRequest::kInterrupt);
+  const bool refusable = IsSuspendKey(event) || IsEscapeKey(event) || IsCloseKey(event);
+  if (refusable && Locked()) {
+    // Refused, and so forgotten: queued as a key it would wait out a pause
+    // and close the page that follows before anyone has read it.
+    sink->OnRefused(StopRequest::kInterrupt);
+    return;
+  }
   if (IsSuspendKey(event)) return;  // a wizard that stops half-way helps nobody
   sink->OnInput(event);
 }

@@ -32,8 +32,9 @@ class TerminalSession final : public TerminalControl {
     virtual ~Sink() = default;
     virtual void OnInput(const InputEvent& event) = 0;
     virtual void OnStop(StopRequest request) = 0;
-    // A request to stop, or Escape or Ctrl+Z, came while the lock is set: it
-    // was refused (or, for a termination or hang-up, held).
+    // A request to stop, or Escape, Alt+F4 or Ctrl+Z, came while the lock is
+    // set: it was refused and is forgotten (or, for a termination or
+    // hang-up, held); a refused key never reaches OnInput.
     virtual void OnRefused(StopRequest) {}
     virtual void OnResize() = 0;
   };

@@ -152,6 +152,7 @@ SheetSnapshot WindowTreeReader::Read(HWND sheetWindow) {
   snap.sheet = sheetWindow;
   snap.view.caption = Utf8(TextOf(sheetWindow));
   snap.pageIndex = sheet->GetActiveIndex();
+  snap.inputEpoch = InputEpoch(sheetWindow);
   CPropertyPage* page = sheet->GetActivePage();
   HWND pageWindow = page != nullptr ? page->m_hWnd : nullptr;
   const HWND focus = GetFocus();

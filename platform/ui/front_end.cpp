@@ -44,23 +44,24 @@ UINT KeyModifiers(LPARAM lParam) {
   return m;
 }
 
-BOOL PostKeyPress(int virtualKey, UINT modifiers) {
+BOOL PostKeyPress(int virtualKey, UINT modifiers, std::uint64_t epoch) {
   HWND sheet = GetModalSheet();
   if (sheet == nullptr) return FALSE;
   const UINT message = (modifiers & KEY_ALT) ? WM_SYSKEYDOWN : WM_KEYDOWN;
-  return PostInputMessage(sheet, message, static_cast<WPARAM>(virtualKey), KeyLParam(modifiers));
+  return PostInputMessage(sheet, message, static_cast<WPARAM>(virtualKey), KeyLParam(modifiers),
+                          epoch);
 }
 
-BOOL PostClick(HWND window, int x, int y) {
+BOOL PostClick(HWND window, int x, int y, std::uint64_t epoch) {
   const LPARAM at = MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
-  if (!PostInputMessage(window, WM_LBUTTONDOWN, 0, at)) return FALSE;
-  return PostInputMessage(window, WM_LBUTTONUP, 0, at);
+  if (!PostInputMessage(window, WM_LBUTTONDOWN, 0, at, epoch)) return FALSE;
+  return PostInputMessage(window, WM_LBUTTONUP, 0, at, epoch);
 }
 
-BOOL PostSystemCommand(UINT command) {
+BOOL PostSystemCommand(UINT command, std::uint64_t epoch) {
   HWND sheet = GetModalSheet();
   if (sheet == nullptr) return FALSE;
-  return PostInputMessage(sheet, WM_SYSCOMMAND, command, 0);
+  return PostInputMessage(sheet, WM_SYSCOMMAND, command, 0, epoch);
 }
 
 namespace detail {

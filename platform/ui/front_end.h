@@ -18,6 +18,7 @@
 #include "platform/clock/clock.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/ui_types.h"
+#include "platform/win/win.h"
 
 namespace norvane::platform {
 
@@ -70,16 +71,21 @@ inline constexpr UINT KEY_ALT = 0x4;
 LPARAM KeyLParam(UINT modifiers);
 UINT KeyModifiers(LPARAM lParam);
 
-// Any thread. FALSE when there is no modal sheet or no such window.
+// Any thread. FALSE when there is no modal sheet or no such window, and for
+// input of a page that has gone: `epoch` is the input epoch (InputEpoch of
+// the sheet, platform/win) of the page the user saw when acting; a page
+// change ends it and drops the input still queued (kCurrentInputEpoch: the
+// page shown when the input is taken, for input made on the user-interface
+// thread itself).
 // A key goes to the modal sheet (WM_SYSKEYDOWN with Alt, else WM_KEYDOWN);
 // the sheet's modal loop handles Escape, Enter, Tab, Space and Alt+F4 as the
 // dialog manager does and passes other keys to the focused control.
-BOOL PostKeyPress(int virtualKey, UINT modifiers = 0);
+BOOL PostKeyPress(int virtualKey, UINT modifiers = 0, std::uint64_t epoch = kCurrentInputEpoch);
 // WM_LBUTTONDOWN and WM_LBUTTONUP at (x, y) in the window's pixels.
-BOOL PostClick(HWND window, int x = 0, int y = 0);
+BOOL PostClick(HWND window, int x = 0, int y = 0, std::uint64_t epoch = kCurrentInputEpoch);
 // WM_SYSCOMMAND to the modal sheet (SC_CLOSE: the Close item or the title
 // bar's close button).
-BOOL PostSystemCommand(UINT command);
+BOOL PostSystemCommand(UINT command, std::uint64_t epoch = kCurrentInputEpoch);
 
 namespace detail {
 void NotifyWindowPainted(HWND hwnd);

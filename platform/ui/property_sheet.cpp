@@ -238,6 +238,10 @@ BOOL CPropertySheet::ChangePage(int index, int direction) {
     ShowButton(IDHELP, (m_psh.dwFlags & PSH_HASHELP) != 0,
                (page->m_psp.dwFlags & PSP_HASHELP) != 0);
     if (page->OnSetActive()) {
+      // What the user did on the page that was shown is not meant for this
+      // one: a key or click still queued (the rest of a burst, a key pressed
+      // while the last page's work paused the thread) is dropped.
+      DiscardInput();
       FocusFirstTabStop();
       if (FrontEnd* frontEnd = TheFrontEnd()) frontEnd->PageChanged(m_hWnd, active_);
       return TRUE;

@@ -18,6 +18,9 @@
 // - In wizard mode the title bar shows the active page's caption.
 // - Pages whose OnSetActive returns FALSE are skipped in the direction of
 //   travel, as a wizard does.
+// - A key or click acts only on the page it was made on: a page change drops
+//   the input still queued and ends the input epoch of the page that was
+//   shown (platform/win), so input posted for it later is dropped too.
 // - Keys posted to the sheet (front_end.h) are handled by the modal loop:
 //   Escape as Cancel, Enter as the focused push button or else Next/Finish,
 //   Tab and Shift+Tab move the focus among the page's tab stops and the

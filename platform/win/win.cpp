@@ -1,6 +1,7 @@
 #include "platform/win/win.h"
 
 #include <algorithm>
+#include <array>
 #include <deque>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@ struct ThreadQueue {
   std::vector<HWND> invalid;  // in order of invalidation
   std::uint64_t timerOrder = 0;
   std::uint64_t paintGeneration = 0;  // counts invalidations
+  std::uint64_t inputEpoch = 1;       // the input in `input` belongs to it
 };
 
 struct WindowRecord {
@@ -188,11 +190,14 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 namespace {
 
 BOOL Enqueue(std::deque<MSG> ThreadQueue::*which, HWND hwnd, UINT message, WPARAM wParam,
-             LPARAM lParam) {
+             LPARAM lParam, std::uint64_t epoch = kCurrentInputEpoch) {
   WindowRecord record;
   if (!Windows().Find(hwnd, &record)) return FALSE;
   {
+    // The epoch is looked at under the lock that DiscardInput takes: input
+    // of an ended epoch is never queued after the queue was emptied of it.
     std::lock_guard lock(record.queue->mutex);
+    if (epoch != kCurrentInputEpoch && epoch != record.queue->inputEpoch) return FALSE;
     ((*record.queue).*which)
         .push_back(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(TheClock().Now())});
   }
@@ -206,8 +211,22 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return Enqueue(&ThreadQueue::posted, hwnd, message, wParam, lParam);
 }
 
-BOOL PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return Enqueue(&ThreadQueue::input, hwnd, message, wParam, lParam);
+BOOL PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::uint64_t epoch) {
+  return Enqueue(&ThreadQueue::input, hwnd, message, wParam, lParam, epoch);
+}
+
+std::uint64_t InputEpoch(HWND hwnd) {
+  WindowRecord record;
+  if (!Windows().Find(hwnd, &record)) return 0;
+  std::lock_guard lock(record.queue->mutex);
+  return record.queue->inputEpoch;
+}
+
+std::uint64_t DiscardInput() {
+  ThreadQueue& q = *CurrentQueue();
+  std::lock_guard lock(q.mutex);
+  q.input.clear();
+  return ++q.inputEpoch;
 }
 
 void PostQuitMessage(int exitCode) {
@@ -236,12 +255,29 @@ BOOL TranslateMessage(const MSG*) {
   return FALSE;
 }
 
-void PumpMessages() {
+bool PumpMessages(const std::function<bool(const MSG&)>& take) {
+  // The timers handled so far in this pump; a full list ends it too.
+  struct TimerId {
+    HWND hwnd;
+    std::uintptr_t id;
+  };
+  std::array<TimerId, 8> handled{};
+  std::size_t handledCount = 0;
   MSG msg;
   while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (take && !take(msg)) return false;
+    bool again = false;
+    if (msg.message == WM_TIMER) {
+      again = std::any_of(handled.begin(), handled.begin() + handledCount, [&](const TimerId& t) {
+        return t.hwnd == msg.hwnd && t.id == msg.wParam;
+      });
+      if (!again) handled[handledCount++] = TimerId{msg.hwnd, msg.wParam};
+    }
     TranslateMessage(&msg);
     DispatchMessage(&msg);
+    if (again || handledCount == handled.size()) break;
   }
+  return true;
 }
 
 LRESULT DispatchMessage(const MSG* msg) {

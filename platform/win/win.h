@@ -40,9 +40,23 @@ WindowProcedure* GetWindowProcedure(HWND hwnd);
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Queues input that the user made (what a front-end feeds in); any thread.
-// FALSE for a window that is not there.
-BOOL PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Input acts only on the screen it was made on. Each thread's queue counts
+// input epochs: DiscardInput (a page change calls it) drops the input still
+// queued and begins the next epoch, and input posted for an epoch that has
+// ended is dropped at once. A front-end notes the epoch of what it shows
+// (InputEpoch) and posts the user's input with it.
+inline constexpr std::uint64_t kCurrentInputEpoch = UINT64_MAX;
+// The epoch of the queue of `hwnd`'s thread; any thread. 0 for a window that
+// is not there.
+std::uint64_t InputEpoch(HWND hwnd);
+// The calling thread's queue: drops the queued input; returns the new epoch.
+std::uint64_t DiscardInput();
+
+// Queues input that the user made (what a front-end feeds in) for `epoch`
+// (kCurrentInputEpoch: whatever is shown now); any thread. FALSE for a window
+// that is not there and for input of an epoch that has ended.
+BOOL PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                      std::uint64_t epoch = kCurrentInputEpoch);
 // Posts a message without window to the calling thread's queue.
 void PostQuitMessage(int exitCode);
 
@@ -52,10 +66,16 @@ BOOL PeekMessage(MSG* msg, HWND filter, UINT first, UINT last, UINT remove);
 BOOL GetMessage(MSG* msg, HWND filter, UINT first, UINT last);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessage(const MSG* msg);
-// Translates and dispatches every message of the calling thread's queue until
-// none is left (WM_QUIT included: it has no window and is dropped), so that a
-// long procedure keeps the screen alive between its steps.
-void PumpMessages();
+// Translates and dispatches the calling thread's waiting messages (WM_QUIT
+// included: it has no window and is dropped), so that a long procedure keeps
+// the screen alive between its steps. It ends when the queue is empty, or
+// once a timer comes a second time within the pump: a timer whose handler
+// takes longer than its period (an animation's frame on a slow machine or a
+// fast clock) is due again as soon as it has been handled, so the queue would
+// never run empty; the next pump takes it again. `take`, when given, sees
+// each message before it is dispatched; false ends the pump at once, without
+// dispatching that message, and PumpMessages returns false.
+bool PumpMessages(const std::function<bool(const MSG&)>& take = nullptr);
 
 // Marks a window for WM_PAINT (synthesized once the queue is otherwise empty);
 // ValidateWindow clears the mark. DispatchMessage of WM_PAINT validates.

@@ -142,7 +142,7 @@ void Loader::OnFrame(std::uint64_t now) {
   Nak(now);
 }
 
-Loader::Verdict Loader::Judge(std::uint64_t now, const BlockRef& block) {
+Loader::Verdict Loader::Judge(std::uint64_t now, const BlockRef& block, bool last) {
   const Faults& faults = context_.options().faults;
   if (faults.hangupAt == block) {
     context_.Phase("unplugged at block " + std::to_string(block.block) + " of image " +
@@ -167,6 +167,12 @@ Loader::Verdict Loader::Judge(std::uint64_t now, const BlockRef& block) {
       blockDue_ = kNever;
     }
     WaitForHeader(now);
+    return Verdict::kRefused;
+  }
+  if (last && faults.nakLastBlock == block.image && !lastBlockRefused_) {
+    lastBlockRefused_ = true;
+    context_.Phase("refused the last block of image " + std::to_string(block.image) + " once");
+    Nak(now);
     return Verdict::kRefused;
   }
   for (NakFault& fault : naksLeft_) {
@@ -224,6 +230,7 @@ void Loader::OnHeaderBlock(std::uint64_t now) {
   const BlockRef block{static_cast<int>(report.images.size()) + 1, 1};
   if (Judge(now, block) != Verdict::kTake) return;
   cursor_.emplace(header);
+  imageSize_ = ReadLe32(header + kSizeOffset);
   ReceivedImage image;
   image.tag = tag;
   image.address = cursor_->address();
@@ -253,7 +260,7 @@ void Loader::OnHeaderBlock(std::uint64_t now) {
 void Loader::OnDataBlock(std::uint64_t now) {
   HandsetReport& report = context_.mutableReport();
   const BlockRef block{static_cast<int>(report.images.size()), index_};
-  if (Judge(now, block) != Verdict::kTake) return;
+  if (Judge(now, block, cursor_->OffsetAfterNext() >= imageSize_) != Verdict::kTake) return;
   ++expected_;
   ++index_;
   blockTimeouts_ = 0;

@@ -39,7 +39,8 @@ class Loader {
   void OnHeaderBlock(std::uint64_t now);
   void OnDataBlock(std::uint64_t now);
   void OnEnd(std::uint64_t now);
-  Verdict Judge(std::uint64_t now, const BlockRef& block);
+  // `last`: the block completes the image as its header's size word gives it.
+  Verdict Judge(std::uint64_t now, const BlockRef& block, bool last = false);
   void Answer(std::uint64_t now, std::vector<std::uint8_t> bytes);
   void Refuse(std::uint64_t now, const char* why);
   void Nak(std::uint64_t now);
@@ -60,6 +61,10 @@ class Loader {
   std::uint8_t expected_ = 1;   // block number of the next frame
   std::uint32_t index_ = 1;     // its place in the image, header block = 1
   std::uint64_t received_ = 0;  // bytes seen, for the dropping receive buffer
+  // The size word of the image's header; the fault that refuses a last
+  // block acts once.
+  std::uint32_t imageSize_ = 0;
+  bool lastBlockRefused_ = false;
 
   std::vector<std::uint8_t> pending_;  // an answer waiting for the block latency
   std::uint64_t answerDue_ = kNever;

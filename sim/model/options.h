@@ -62,6 +62,9 @@ struct Faults {
   BlockRef hangupAt;            // the cable is pulled when this block arrives
   std::uint32_t dropEvery = 0;  // the loader loses every n-th received byte
   RegistryKeys keys = RegistryKeys::kFull;
+  // The last block of this image (1 or 2; 0: none), as the size word of the
+  // image's header tells it, is refused with NAK once.
+  int nakLastBlock = 0;
 };
 
 struct Timing {

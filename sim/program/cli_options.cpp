@@ -112,6 +112,14 @@ const std::map<std::string, Fault>& FaultTable() {
           if (n) f.shipmentFailures = static_cast<int>(*n);
           return n.has_value();
         }}},
+      {"nak-last-block",
+       {true, "I", "refuses the last block of image I (1 or 2) once with NAK",
+        [](Faults& f, const std::string& v) {
+          auto image = ParseNumber(v, 2);
+          if (!image || *image == 0) return false;
+          f.nakLastBlock = static_cast<int>(*image);
+          return true;
+        }}},
       {"hangup-at",
        {true, "[I.]K", "pulls the cable when block K (of image I) arrives",
         [](Faults& f, const std::string& v) { return SetBlock(f.hangupAt, v); }}},

@@ -1,9 +1,11 @@
 // Presses that come in a burst (a double press, keys that arrive together over
 // a slow link): two or three Next presses at once on every page, as keys and
-// as clicks. Each press acts on the page that the one before led to, with
-// that page's buttons: no page is skipped, the check and the version-up start
-// only from the pages before them, and the confirm page shows the versions
-// that the check found.
+// as clicks. A press acts only on the page it was made on: the first of a
+// burst that moves the wizard on takes it one page further and the rest are
+// dropped with the page they were meant for. No page is skipped (the page
+// that tells the owner to put the handset in rewrite mode stays), the check
+// and the version-up start only from the pages before them, and the confirm
+// page shows the versions that the check found.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -63,7 +65,9 @@ TEST_P(WizardBurstTest, EveryPressActsOnThePageItReaches) {
             })
       .Step(
           "Next after agreeing", [](HeadlessFrontEnd& u) { return u.ButtonEnabled(ID_WIZNEXT); },
-          [](HeadlessFrontEnd& u) { u.PressNext(); })
+          burst)
+      .Step("after the burst on the consent page, agreed", always,
+            [&](HeadlessFrontEnd& u) { afterBursts.push_back(u.ActivePage()); })
       .OnPage(PAGE_CONFIRM_VERUP, burst)
       .Step("after the burst on the instructions page", always,
             [&](HeadlessFrontEnd& u) { afterBursts.push_back(u.ActivePage()); })
@@ -90,8 +94,8 @@ TEST_P(WizardBurstTest, EveryPressActsOnThePageItReaches) {
   EXPECT_THAT(ui.PagesSeen(),
               ElementsAre(PAGE_START, PAGE_USE_CONSENT, PAGE_CONFIRM_VERUP, PAGE_VERCHECK_PROCEED,
                           PAGE_CONFIRM_DOWNLOAD, PAGE_DOWNLOAD_PROCEED, PAGE_FINISH_SUCCESS));
-  EXPECT_THAT(afterBursts, ElementsAre(PAGE_USE_CONSENT, PAGE_USE_CONSENT, PAGE_VERCHECK_PROCEED,
-                                       PAGE_DOWNLOAD_PROCEED));
+  EXPECT_THAT(afterBursts, ElementsAre(PAGE_USE_CONSENT, PAGE_USE_CONSENT, PAGE_CONFIRM_VERUP,
+                                       PAGE_VERCHECK_PROCEED, PAGE_DOWNLOAD_PROCEED));
   ASSERT_EQ(versions.size(), 2u);
   EXPECT_NE(versions[0], "0-0");
   EXPECT_NE(versions[1], "0-0");

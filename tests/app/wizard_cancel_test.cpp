@@ -10,6 +10,7 @@
 
 #include "app/norvane_app.h"
 #include "app/ver_up_sheet.h"
+#include "platform/clock/clock.h"
 #include "platform/ui/menu.h"
 #include "res/resource_ids.h"
 #include "tests/app/wizard_run.h"
@@ -21,7 +22,9 @@ using namespace platform;
 using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
-enum class Way { kCancelButton, kCloseItem, kEscape, kAltF4, kWindowClose };
+// kNextButton is no way of cancelling: pressed where Next is off, it must act
+// on no later page either.
+enum class Way { kCancelButton, kCloseItem, kEscape, kAltF4, kWindowClose, kNextButton };
 
 void Attempt(HeadlessFrontEnd& ui, Way way) {
   switch (way) {
@@ -39,6 +42,9 @@ void Attempt(HeadlessFrontEnd& ui, Way way) {
       break;
     case Way::kWindowClose:
       ui.PostClose();
+      break;
+    case Way::kNextButton:
+      ui.PressNext();
       break;
   }
 }
@@ -205,6 +211,106 @@ INSTANTIATE_TEST_SUITE_P(ProgressPages, CancelRefusedTest,
                                            RefusedRow{PAGE_DOWNLOAD_PROCEED, Way::kEscape},
                                            RefusedRow{PAGE_DOWNLOAD_PROCEED, Way::kAltF4},
                                            RefusedRow{PAGE_DOWNLOAD_PROCEED, Way::kWindowClose}));
+
+// The moments of the check at which the user may press: a wait for the
+// handset, which pumps the queue (the press is refused there), and the
+// pauses, which pump nothing (the press waits in the queue, the last of them
+// until the page changes). Whatever the press and the moment, the page that
+// follows is shown and stays until the user acts on it.
+enum class Moment { kProtocolWait, kPausesBeforeFailurePage, kPausesBeforeConfirmPage };
+
+struct MomentRow {
+  Way way;
+  Moment moment;
+};
+
+std::string NameOf(const MomentRow& row) {
+  static const char* const kWays[] = {"CancelButton", "CloseItem",   "Escape",
+                                      "AltF4",        "WindowClose", "NextButton"};
+  static const char* const kMoments[] = {"ProtocolWait", "PausesBeforeFailurePage",
+                                         "PausesBeforeConfirmPage"};
+  return std::string(kWays[static_cast<int>(row.way)]) + "_" +
+         kMoments[static_cast<int>(row.moment)];
+}
+
+void PrintTo(const MomentRow& row, std::ostream* os) {
+  *os << NameOf(row);
+}
+
+class RefusedAtEveryMomentTest : public ::testing::TestWithParam<MomentRow> {};
+
+TEST_P(RefusedAtEveryMomentTest, ThePageThatFollowsStays) {
+  const MomentRow& row = GetParam();
+  const bool toConfirm = row.moment == Moment::kPausesBeforeConfirmPage;
+  sim::HandsetOptions handset;
+  if (!toConfirm) handset.faults.silence = sim::SilencePoint::kVersion;
+  WizardRun run(handset);
+  HeadlessFrontEnd& ui = run.ui();
+  WalkTo(ui, PAGE_VERCHECK_PROCEED);
+  // The check runs inside one handler of the page: the presses are made from
+  // the thread's hook just before it blocks, as a user's would arrive then.
+  bool paused = false;
+  int presses = 0;
+  SetBeforeBlocking([&](std::uint32_t pauseMs) {
+    if (ui.Sheet() == nullptr || ui.ActivePage() != PAGE_VERCHECK_PROCEED) return;
+    if (pauseMs > 0) {
+      paused = true;  // the check has begun
+      if (row.moment == Moment::kProtocolWait) return;
+    } else if (row.moment != Moment::kProtocolWait || !paused || presses > 0) {
+      return;
+    }
+    ++presses;
+    Attempt(ui, row.way);
+  });
+  int shown = -1;
+  if (toConfirm) {
+    ui.Step(
+        "the confirm page",
+        [](HeadlessFrontEnd& u) {
+          return u.ActivePage() == PAGE_CONFIRM_DOWNLOAD && u.ButtonEnabled(ID_WIZNEXT);
+        },
+        [&](HeadlessFrontEnd& u) {
+          shown = u.ActivePage();
+          EXPECT_THAT(u.MessageBoxes(), IsEmpty()) << "a cancel was asked for";
+          u.AnswerMessageBoxes({IDYES});
+          u.PressCancel();
+        });
+  } else {
+    ui.Step(
+        "the failure page",
+        [](HeadlessFrontEnd& u) {
+          return u.ActivePage() == PAGE_FINISH_NG && u.ButtonEnabled(ID_WIZFINISH);
+        },
+        [&](HeadlessFrontEnd& u) {
+          shown = u.ActivePage();
+          u.PressFinish();
+        });
+  }
+  const int exitStatus = run.Run();
+  SetBeforeBlocking(nullptr);
+
+  EXPECT_GT(presses, 0);
+  EXPECT_THAT(ui.Failures(), IsEmpty());
+  EXPECT_EQ(shown, toConfirm ? PAGE_CONFIRM_DOWNLOAD : PAGE_FINISH_NG);
+  EXPECT_EQ(ui.PagesSeen().back(), shown);
+  EXPECT_EQ(exitStatus, toConfirm ? EXIT_CANCELLED : EXIT_AFTER_FAILURE);
+  EXPECT_EQ(ui.MessageBoxes().size(), toConfirm ? 1u : 0u) << "only the user's own cancel asks";
+}
+
+std::vector<MomentRow> MomentRows() {
+  std::vector<MomentRow> rows;
+  for (Way way :
+       {Way::kEscape, Way::kCancelButton, Way::kNextButton, Way::kCloseItem, Way::kAltF4}) {
+    for (Moment moment : {Moment::kProtocolWait, Moment::kPausesBeforeFailurePage,
+                          Moment::kPausesBeforeConfirmPage}) {
+      rows.push_back({way, moment});
+    }
+  }
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(WayAndMoment, RefusedAtEveryMomentTest, ::testing::ValuesIn(MomentRows()),
+                         [](const auto& test) { return NameOf(test.param); });
 
 // The success page disables Cancel and the Close item: Finish, with its
 // notice, is the only way out. Checked on a page reached without a

@@ -37,7 +37,9 @@ constexpr char kPackageVersion[] = "HV82TL Version 2 Revision 15 Release 3 $Chan
 constexpr char kAdviceTemplate[] =
     "電話機の電源を一度切ってから、もう一度最初からやり直してください。";
 
-enum class Check { kNone, kFlashEqualsPackage, kTraceLog, kBarAt53, kCreep };
+// kLastBlockRefused: as kFlashEqualsPackage, and the handset refused the
+// last block of the first image once.
+enum class Check { kNone, kFlashEqualsPackage, kLastBlockRefused, kTraceLog, kBarAt53, kCreep };
 
 struct Row {
   const char* name;
@@ -61,6 +63,12 @@ void PrintTo(const Row& row, std::ostream* os) {
 sim::Faults SilentFrom(sim::SilencePoint point) {
   sim::Faults f;
   f.silence = point;
+  return f;
+}
+
+sim::Faults LastBlockRefused(int image) {
+  sim::Faults f;
+  f.nakLastBlock = image;
   return f;
 }
 
@@ -282,6 +290,13 @@ TEST_P(WizardEndToEndTest, Run) {
     case Check::kFlashEqualsPackage:
       ExpectFlashEqualsPackage(*run.handset());
       break;
+    case Check::kLastBlockRefused: {
+      ExpectFlashEqualsPackage(*run.handset());
+      const sim::HandsetReport report = run.handset()->report();
+      EXPECT_EQ(report.naks, 1u);
+      EXPECT_THAT(report.phases, ::testing::Contains("refused the last block of image 1 once"));
+      break;
+    }
     case Check::kTraceLog: {
       // The records show the bytes in hexadecimal, the two codes masked.
       const std::string log = ReadFile(run.prefix() + "/drive_c/HV82TL.log");
@@ -335,6 +350,16 @@ INSTANTIATE_TEST_SUITE_P(
             .pages = Then(kThroughTheCheck, {PAGE_CONFIRM_DOWNLOAD}),
             .resultCode = protocol::RESULT_OK,
             .exitStatus = EXIT_CANCELLED},
+        // The loader refuses the last block of the first image: the block
+        // goes again and both images arrive whole.
+        Row{.name = "LastBlockRefusedOnce",
+            .faults = LastBlockRefused(1),
+            .confirmVersions = {"2-15", "2-15"},
+            .pages = Then(kThroughTheCheck,
+                          {PAGE_CONFIRM_DOWNLOAD, PAGE_DOWNLOAD_PROCEED, PAGE_FINISH_SUCCESS}),
+            .resultCode = protocol::RESULT_OK,
+            .exitStatus = EXIT_AFTER_SUCCESS,
+            .check = Check::kLastBlockRefused},
         Row{.name = "AnotherModel",
             .versionText = "HX99ZZ Version 3 Revision 1 Release 1 $Change: 1 $",
             .pages = Then(kThroughTheCheck, {PAGE_FINISH_NG}),

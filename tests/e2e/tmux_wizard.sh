@@ -17,12 +17,15 @@
 #               starts: the check skips the model comparison and the trace log
 #               is written; cancelled on the confirm page, status 2
 #   bursts      two and three Next presses in one burst (Alt+N) on every page:
-#               no page is skipped, the check and the version-up start only
-#               from their own pages, the confirm page shows real versions
+#               a press acts only on the page it was made on, so no page is
+#               skipped (three on the agreed consent page leave the connection
+#               page on screen), the check and the version-up start only from
+#               their own pages, the confirm page shows real versions
 #   clicks      the same with mouse clicks on the Next button, up to the
 #               version-up page (the run is ended there)
-#   ctrlc       time scale 20, a silent handset: Ctrl+C during the check is
-#               refused with a note and forgotten; 1% shows within a second of
+#   ctrlc       time scale 20, a silent handset: Ctrl+C and Escape during the
+#               check are refused with a note that names the check and are
+#               forgotten; 1% shows within a second of
 #               the check starting; the failure page with the remote-lock
 #               reason stays until Finish, status 1
 #   checkbar    real speed: 1% shows within a second of the check starting
@@ -136,8 +139,9 @@ run_bursts() {
   stays_on "同意する"
   keys Up
   wait_for "(*) 同意する"
-  keys M-n
+  next_burst 3  # in one write: the first press moves on, the page it shows stays
   wait_for "HV82TLのバージョンアップを開始します。"
+  stays_on "HV82TLのバージョンアップを開始します。"
   next_burst 3
   wait_for "バージョンを確認中です。" 30
   wait_for "次のバージョンへ書換えを行います。" 120
@@ -199,11 +203,13 @@ run_check_modes() {
     exit 0
   fi
   keys C-c
-  wait_for "バージョンアップ中は中断できません" 5
+  wait_for "バージョン確認中は中断できません" 5
+  keys Escape
   wait_for "リモートロックされている可能性があります。" 120
+  screen | grep -qF "中断できません" && fail "the note outlived the check page"
   stays_on "リモートロックされている可能性があります。"
   sleep 1
-  stays_on "リモートロックされている可能性があります。"  # the Ctrl+C is not replayed
+  stays_on "リモートロックされている可能性があります。"  # neither key is replayed
   expect_buttons "完了"
   keys Enter
   expect_status 1

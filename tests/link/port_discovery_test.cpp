@@ -12,6 +12,7 @@
 #include "platform/reg/registry_file.h"
 #include "platform/win/win.h"
 #include "tests/link/support.h"
+#include "tests/support/slow_timer_window.h"
 
 namespace {
 
@@ -172,6 +173,23 @@ TEST(DiscoveryLimits, DispatchesMessagesWhileSearching) {
   EXPECT_EQ(window.log[1], "ping");
   EXPECT_EQ(window.log.back(), "phase2");
   KillTimer(window.hwnd, 1);
+}
+
+// The search pumps the queue between its reads while the version-up page's
+// animation plays: a frame slower than its period keeps a timer due at every
+// pump, and the search still ends at its time limit, with the frames drawn.
+TEST(DiscoveryLimits, EndsWhileATimerIsAlwaysDue) {
+  linktest::TempPrefix prefix;
+  auto clock = std::make_shared<VirtualClock>();
+  ScopedClock installed(clock);
+  testsupport::SlowTimerWindow slow;
+  const std::uint64_t start = clock->Now();
+  EXPECT_EQ(DiscoverPort(link::DISCOVER_DATA, nullptr), 0);
+  EXPECT_GE(clock->Now() - start, 10000u);
+  // A pass over the 128 values, each read followed by a pump of two ticks.
+  const std::uint64_t slowPass = kPassMs * (1 + 2 * testsupport::SlowTimerWindow::kHandlerMs);
+  EXPECT_LE(clock->Now() - start, 10000u + slowPass);
+  EXPECT_GT(slow.ticks, 0);
 }
 
 // The driver registers the port only after the handset has restarted.

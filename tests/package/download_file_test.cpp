@@ -19,6 +19,7 @@
 #include "package/version_info.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/win/win.h"
+#include "tests/support/slow_timer_window.h"
 #include "tools/package_builder.h"
 
 namespace {
@@ -245,6 +246,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NotScrambled",
                 [] { return norvane::tools::BuildContainer(SmallFirst(), SmallSecond()); }}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The check pumps the queue after each report while a timer is due again as
+// soon as it has been handled (a slow animation frame): it still returns,
+// with all its reports.
+TEST_F(DownLoadFileTest, ReturnsWhileATimerIsAlwaysDue) {
+  InstalledPackage installed(SmallPackage());
+  norvane::testsupport::SlowTimerWindow slow;
+  DownLoadFile file(window_.hwnd, PACKAGE_RESOURCE_ID);
+  EXPECT_TRUE(file.IsValid());
+  ASSERT_FALSE(window_.percents.empty());
+  EXPECT_EQ(window_.pingsInTime, static_cast<int>(window_.percents.size()));
+  EXPECT_GT(slow.ticks, 0);
+}
 
 TEST_F(DownLoadFileTest, NoPackageAtAll) {
   ScopedResourceModule none(nullptr);

@@ -7,6 +7,7 @@
 
 #include "platform/clock/virtual_clock.h"
 #include "platform/win/win.h"
+#include "tests/support/slow_timer_window.h"
 
 namespace {
 
@@ -202,6 +203,38 @@ const Scenario kScenarios[] = {
      },
      {"end"}},
 };
+
+// The pump that long procedures call between their steps ends even while a
+// timer is due again as soon as it has been handled.
+TEST(PumpMessages, EndsWhenATimerComesASecondTime) {
+  auto clock = std::make_shared<VirtualClock>();
+  ScopedClock installed(clock);
+  std::vector<std::string> log;
+  LogWindow w1(&log, "w1");
+  norvane::testsupport::SlowTimerWindow slow;
+  clock->Advance(10);
+  PostMessage(w1.hwnd, WM_A, 1, 0);
+  EXPECT_TRUE(PumpMessages());
+  EXPECT_EQ(log, std::vector<std::string>{"w1:A1"});
+  // Taken once, due again at once, taken a second time: the pump ends there.
+  EXPECT_EQ(slow.ticks, 2);
+  EXPECT_TRUE(PumpMessages());
+  EXPECT_EQ(slow.ticks, 4) << "the next pump takes it again";
+}
+
+TEST(PumpMessages, ATakeThatSaysNoEndsItWithoutDispatching) {
+  auto clock = std::make_shared<VirtualClock>();
+  ScopedClock installed(clock);
+  std::vector<std::string> log;
+  LogWindow w1(&log, "w1");
+  PostMessage(w1.hwnd, WM_A, 1, 0);
+  PostMessage(w1.hwnd, WM_B, 2, 0);
+  PostMessage(w1.hwnd, WM_A, 3, 0);
+  EXPECT_FALSE(PumpMessages([](const MSG& msg) { return msg.message != WM_B; }));
+  EXPECT_EQ(log, std::vector<std::string>{"w1:A1"});
+  EXPECT_TRUE(PumpMessages());
+  EXPECT_EQ(log, (std::vector<std::string>{"w1:A1", "w1:A3"}));
+}
 
 INSTANTIATE_TEST_SUITE_P(Win, QueueSemantics, ::testing::ValuesIn(kScenarios),
                          [](const auto& test) { return std::string(test.param.name); });

@@ -12,6 +12,7 @@
 #include "protocol/communication_protocol.h"
 #include "protocol/test_command.h"
 #include "tests/protocol/support/link_fixture.h"
+#include "tests/support/slow_timer_window.h"
 
 namespace {
 
@@ -123,33 +124,10 @@ TEST_F(WaitLoopTest, OtherTimersAreDispatchedAndTheRunGoesOn) {
   platform::KillTimer(window_.hwnd(), app::TIMER_PAGE);
 }
 
-// A window whose timer takes longer to handle than its period, as an
-// animation's frames do on a slow machine or a fast clock.
-class SlowTimerWindow : public platform::WindowProcedure {
- public:
-  SlowTimerWindow() : hwnd_(platform::CreateWindowHandle(this)) {
-    platform::SetTimer(hwnd_, kTimer, 1);
-  }
-  ~SlowTimerWindow() override { platform::DestroyWindow(hwnd_); }
-  platform::LRESULT HandleMessage(platform::HWND, platform::UINT message, platform::WPARAM,
-                                  platform::LPARAM) override {
-    if (message == platform::WM_TIMER) {
-      ++ticks;
-      platform::Sleep(5);
-    }
-    return 0;
-  }
-  static constexpr std::uintptr_t kTimer = 77;
-  int ticks = 0;
-
- private:
-  platform::HWND hwnd_;
-};
-
 TEST_F(WaitLoopTest, ATimerAlwaysDueAgainDoesNotStarveTheExchange) {
   // Each tick is due again before its handler is done: the queue never runs
   // empty, and still the bytes are taken and the exchange ends on its answer.
-  SlowTimerWindow slow;
+  testsupport::SlowTimerWindow slow;
   const std::uint64_t start = Now();
   peer_.onText = [&](const std::string&) {
     peer_.SendAt(start + 200, ToBytes("ok\r\n>"));

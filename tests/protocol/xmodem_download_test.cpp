@@ -118,6 +118,67 @@ TEST_F(XModemTest, NakRepeatsTheSameBlock) {
   EXPECT_EQ(window_.progress(), (std::vector<std::uint32_t>{36, 68, 68, 100}));
 }
 
+// The answer to the last block comes during the pause before the end byte
+// and is read before the end byte goes: NAK repeats the block and the pause,
+// CAN ends the transfer, ACK or nothing lets the end byte go. Without the
+// pause the end byte follows at once and the answer is not seen.
+struct LastAnswerCase {
+  const char* name;
+  bool pause;
+  std::vector<std::uint8_t> answers;  // to the last block, one per sending; then ACK
+  ResultCode result;
+  std::size_t lastBlockSent;  // times
+  std::size_t endBytes;
+  friend std::ostream& operator<<(std::ostream& os, const LastAnswerCase& c) {
+    return os << c.name;
+  }
+};
+
+class LastBlockAnswerTest : public XModemTest,
+                            public ::testing::WithParamInterface<LastAnswerCase> {};
+
+TEST_P(LastBlockAnswerTest, IsReadDuringThePauseBeforeTheEndByte) {
+  const LastAnswerCase& c = GetParam();
+  const Bytes image = Image(128 + 3 * 1024);
+  auto answers = std::make_shared<std::vector<std::uint8_t>>(c.answers);
+  Answer([answers](std::size_t index) {
+    if (index < 3) return Bytes{ACK};
+    if (answers->empty()) return Bytes{ACK};
+    const std::uint8_t answer = answers->front();
+    answers->erase(answers->begin());
+    return answer == 0 ? Bytes{} : Bytes{answer};
+  });
+  EXPECT_EQ(Download(image, c.pause), c.result);
+  const auto& f = peer_.frames();
+  ASSERT_EQ(f.size(), 3 + c.lastBlockSent);
+  for (std::size_t i = 3; i < f.size(); ++i) {
+    EXPECT_EQ(f[i].number(), 4);
+    EXPECT_EQ(f[i].payload(), Payload(image, 128 + 2 * 1024, 1024));
+    // Each sending of the last block waits the pause before the next.
+    if (i > 3) {
+      EXPECT_EQ(f[i].time - f[i - 1].time, kWriteMs + 6000);
+    }
+  }
+  ASSERT_EQ(peer_.endBytes().size(), c.endBytes);
+  if (c.endBytes == 1) {
+    EXPECT_EQ(peer_.endBytes().back() - f.back().time, kWriteMs + (c.pause ? 6000 : 0));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LastBlock, LastBlockAnswerTest,
+    ::testing::Values(
+        LastAnswerCase{"ack", true, {ACK}, RESULT_OK, 1, 1},
+        LastAnswerCase{"nothing", true, {0}, RESULT_OK, 1, 1},
+        LastAnswerCase{"nak_once", true, {NAK}, RESULT_OK, 2, 1},
+        LastAnswerCase{"nak_twice_then_nothing", true, {NAK, NAK, 0}, RESULT_OK, 3, 1},
+        LastAnswerCase{"can", true, {CAN}, RESULT_CANCELLED, 1, 0},
+        LastAnswerCase{"nak_then_can", true, {NAK, CAN}, RESULT_CANCELLED, 2, 0},
+        LastAnswerCase{"501_naks", true, std::vector<std::uint8_t>(501, NAK), RESULT_TOO_MANY_NAKS,
+                       501, 0},
+        LastAnswerCase{"nak_unseen_without_the_pause", false, {NAK}, RESULT_OK, 1, 1}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 struct NakCase {
   const char* name;
   std::vector<int> naksPerBlock;  // for the header, block 2, block 3 ...

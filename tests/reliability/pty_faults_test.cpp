@@ -50,6 +50,7 @@ struct PtyCase {
   std::vector<std::string> faults;  // hv82tl-sim's options
   Page page;
   ResultCode code;
+  const char* reported = nullptr;  // a phase the handset's report must name
   friend std::ostream& operator<<(std::ostream& os, const PtyCase& c) { return os << c.name; }
 };
 
@@ -114,6 +115,9 @@ TEST_P(PtyFaults, EndsWithItsCodeAndLetsGoOfThePorts) {
         << report;
     EXPECT_EQ(ImageField(report, "complete"), (std::vector<std::string>{"true", "true"})) << report;
   }
+  if (c.reported != nullptr) {
+    EXPECT_NE(report.find(c.reported), std::string::npos) << report;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,6 +156,14 @@ INSTANTIATE_TEST_SUITE_P(
                               {"--naks", "2.7:500"},
                               Page::kSuccess,
                               protocol::RESULT_OK},
+                      // The answer to the last block is read in the pause before the
+                      // end byte: the block goes again and the image arrives whole.
+                      PtyCase{"last_block_refused_once",
+                              kRealistic,
+                              {"--nak-last-block", "1"},
+                              Page::kSuccess,
+                              protocol::RESULT_OK,
+                              "refused the last block of image 1 once"},
                       PtyCase{"cancelled_in_first_transfer",
                               kRealistic,
                               {"--can-at", "1.30"},

@@ -55,6 +55,19 @@ TEST(CliOptionsTest, EachFaultOptionSetsItsFault) {
   EXPECT_EQ(f.keys, RegistryKeys::kShort);
 }
 
+TEST(CliOptionsTest, TheLastBlockOfAnImageIsRefusedOnce) {
+  std::string error;
+  auto options = Parse({"--nak-last-block", "2"}, &error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(options->handset.faults.nakLastBlock, 2);
+  EXPECT_EQ(Parse({}, &error)->handset.faults.nakLastBlock, 0);
+  for (const char* bad : {"0", "3", "last"}) {
+    EXPECT_FALSE(Parse({"--nak-last-block", bad}, &error)) << bad;
+    EXPECT_NE(error.find("malformed value"), std::string::npos) << error;
+  }
+  EXPECT_NE(UsageText().find("--nak-last-block I"), std::string::npos);
+}
+
 TEST(CliOptionsTest, ProgramOptionsAndTheirDefaults) {
   std::string error;
   auto defaults = Parse({}, &error);

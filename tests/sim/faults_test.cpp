@@ -55,6 +55,31 @@ TEST(FaultTest, NaksAGoodBlockAsOftenAsAsked) {
   }
 }
 
+// The block that completes the image as its header's size word tells it is
+// refused once; the repeat is taken.
+TEST(FaultTest, RefusesTheLastBlockOfTheGivenImageOnce) {
+  for (const int image : {1, 2}) {
+    SCOPED_TRACE(image);
+    Faults faults;
+    faults.nakLastBlock = image;
+    ModelHarness h(With(faults));
+    h.EnterLoader();
+    const Bytes first = MakeImage("SHNF", 0x4000, 3);
+    const Bytes second = MakeImage("SHNF", 0x8000, 2);
+    const auto answers1 = h.SendImage(first);
+    const auto answers2 = h.SendImage(second);
+    using Answers = std::vector<std::uint8_t>;
+    const Answers refused1{kAck, kAck, kAck, kNak, kAck}, taken1{kAck, kAck, kAck, kAck};
+    const Answers refused2{kAck, kAck, kNak, kAck}, taken2{kAck, kAck, kAck};
+    EXPECT_EQ(answers1, image == 1 ? refused1 : taken1);
+    EXPECT_EQ(answers2, image == 2 ? refused2 : taken2);
+    ASSERT_EQ(h.model.report().images.size(), 2u);
+    EXPECT_EQ(h.model.report().images[0].bytes, first);
+    EXPECT_EQ(h.model.report().images[1].bytes, second);
+    EXPECT_EQ(h.model.report().naks, 1u);
+  }
+}
+
 TEST(FaultTest, CancelsAtTheGivenBlock) {
   Faults faults;
   faults.canAt = {1, 3};

@@ -18,6 +18,7 @@
 #include "platform/term/terminal_front_end.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/term/dialog_pages.h"
+#include "tests/term/gate_clock.h"
 #include "tests/term/wizard_fixture.h"
 
 namespace norvane::platform::term {
@@ -147,44 +148,6 @@ InputEvent Press(std::pair<int, int> cell) {
   e.press = true;
   return e;
 }
-
-// The process's real clock, but a pause lasts until the test ends it
-// (bounded): the user-interface thread is held in its Sleep while the test
-// reads the screen.
-class GateClock final : public Clock {
- public:
-  explicit GateClock(std::shared_ptr<Clock> real) : real_(std::move(real)) {}
-  std::uint64_t Now() override { return real_->Now(); }
-  void Sleep(std::uint32_t) override {
-    std::unique_lock lock(mutex_);
-    ++sleeping_;
-    changed_.notify_all();
-    changed_.wait_for(lock, kBound, [&] { return opened_ > 0; });
-    --opened_;
-  }
-  bool WaitIdle(std::uint64_t deadline) override { return real_->WaitIdle(deadline); }
-  void Notify() override { real_->Notify(); }
-  void Elapse(std::uint32_t ms) override { real_->Elapse(ms); }
-
-  bool WaitUntilSleeping(int count) {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, kBound, [&] { return sleeping_ >= count; });
-  }
-  void EndPause() {
-    {
-      std::lock_guard lock(mutex_);
-      ++opened_;
-    }
-    changed_.notify_all();
-  }
-
- private:
-  std::shared_ptr<Clock> real_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int sleeping_ = 0;
-  int opened_ = 0;
-};
 
 class FrontEndTest : public ::testing::Test {
  protected:
@@ -398,7 +361,7 @@ TEST_F(FrontEndTest, ABusyQueueStillShowsChangesAndStops) {
 TEST_F(FrontEndTest, WhatAPageSetsShowsWhileItsThreadPauses) {
   // The clock in use (a real one) goes behind the gate; a fresh real one
   // comes back after the test.
-  auto gate = std::make_shared<GateClock>(InstallClock(nullptr));
+  auto gate = std::make_shared<testing::GateClock>(InstallClock(nullptr));
   ScopedClock installed(gate);
   sheet_.progress.done = [this] {
     auto* bar = static_cast<CProgressCtrl*>(sheet_.progress.GetDlgItem(1014));
@@ -428,20 +391,83 @@ TEST_F(FrontEndTest, WhatAPageSetsShowsWhileItsThreadPauses) {
 }
 
 // Outside the dialog, while the lock is set: how long the work has run, and a
-// note when a key or a signal was refused. Neither is part of the page.
-TEST_F(FrontEndTest, LinesOutsideTheDialogWhileTheWorkRuns) {
+// note when a key or a signal was refused, naming the check (the lock taken
+// first) or the version-up (the lock taken again). Neither is part of the
+// page: the line has a row of its own, also where the dialog fills the
+// terminal, and the note goes with the page it was refused on.
+struct OutsideCase {
+  const char* name;
+  int columns;
+  int rows;
+};
+
+class OutsideLineTest : public FrontEndTest, public ::testing::WithParamInterface<OutsideCase> {};
+
+int RowOf(const CellGrid& grid, const std::string& text) {
+  for (int r = 0; r < grid.Rows(); ++r) {
+    if (grid.RowText(r).find(text) != std::string::npos) return r;
+  }
+  return -1;
+}
+
+TEST_P(OutsideLineTest, ForItsPageInARowOfItsOwn) {
+  const OutsideCase& c = GetParam();
+  int done = 0;
+  sheet_.progress.done = [&] {
+    ++done;
+    sheet_.EnableNavigation(done != 2);  // lifted, taken again, lifted
+    if (done == 3) sheet_.SetActivePage(testing::kClosing);
+  };
   sheet_.SetActivePage(testing::kProgress);
+  const std::string check = U8(u8"バージョン確認中は中断できません");
+  const std::string versionUp = U8(u8"バージョンアップ中は中断できません");
+  auto locked = [&](bool wanted) {
+    if (terminal_.WaitLocked(wanted)) return true;
+    ADD_FAILURE() << "the lock did not change";
+    BailOut();
+    return false;
+  };
+  auto lineHasItsRow = [&](const std::string& note) {
+    const CellGrid frame = Frame();
+    const int row = RowOf(frame, note);
+    EXPECT_GE(row, 0) << Dump(frame);
+    EXPECT_EQ(RowOf(frame, U8(u8"経過時間")), row) << Dump(frame);
+    const int caption = RowOf(frame, U8(u8"テストウィザード & 1"));
+    EXPECT_NE(caption, row) << Dump(frame);
+    EXPECT_GE(caption, 0) << "the caption was overwritten\n" << Dump(frame);
+    EXPECT_TRUE(Shows(frame, U8(u8"処理中です。"))) << Dump(frame);
+    EXPECT_TRUE(Shows(frame, U8(u8"キャンセル"))) << Dump(frame);
+  };
   const INT_PTR result = Run([&] {
+    display_.SetSize(c.columns, c.rows);
+    frontEnd_.OnResize();
+    if (!SeeThat([&](const CellGrid& g) { return g.Columns() == c.columns; }, "the size")) return;
     if (!See(U8(u8"経過時間 0:"))) return;
     frontEnd_.OnRefused(StopRequest::kInterrupt);
-    if (!See(U8(u8"バージョンアップ中は中断できません"))) return;
+    if (!See(check)) return;
+    lineHasItsRow(check);
+    PostMessage(sheet_.progressWindow.load(), testing::WM_TEST_DONE, 0, 0);
+    if (!locked(false) || !NotSee(check)) return;
+    PostMessage(sheet_.progressWindow.load(), testing::WM_TEST_DONE, 0, 0);
+    if (!locked(true) || !See(U8(u8"経過時間 0:"))) return;
+    frontEnd_.OnRefused(StopRequest::kInterrupt);
+    if (!See(versionUp)) return;
+    lineHasItsRow(versionUp);
+    EXPECT_FALSE(Shows(Frame(), check));
+    // The page changes within the note's few seconds: the note stays behind.
     PostMessage(sheet_.progressWindow.load(), testing::WM_TEST_DONE, 0, 0);
     if (!See(U8(u8"処理が終わりました。"))) return;
+    EXPECT_FALSE(Shows(Frame(), versionUp)) << Dump(Frame());
     if (!NotSee(U8(u8"経過時間"))) return;
     terminal_.Request(StopRequest::kTerminate);
   });
   EXPECT_EQ(result, IDCANCEL);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, OutsideLineTest,
+                         ::testing::Values(OutsideCase{"Roomy", 100, 40},
+                                           OutsideCase{"Smallest", 80, 24}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A terminal too small for the dialog says so in one line; the wizard goes
 // on, and comes back whole when the terminal grows.

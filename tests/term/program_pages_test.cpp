@@ -48,7 +48,8 @@ TEST_F(ProgramPages, EveryPageIsWholeOnScreen) {
       SCOPED_TRACE("page " + std::to_string(index));
       const SheetSnapshot s = reader.Read(u.Sheet());
       EXPECT_FALSE(s.view.controls.empty());
-      for (const auto& [columns, rows] : {std::pair{80, 24}, {72, 22}, {100, 40}}) {
+      // 80 x 23: what 80 x 24 leaves while the line outside the dialog takes a row.
+      for (const auto& [columns, rows] : {std::pair{80, 24}, {80, 23}, {72, 22}, {100, 40}}) {
         testing::ExpectWholeOnScreen(s.view, columns, rows);
       }
       ++checked;

@@ -148,22 +148,33 @@ TEST_F(SessionTest, StopRequestsWaitForTheLockToLift) {
   ASSERT_EQ(raise(SIGINT), 0);
   ASSERT_EQ(raise(SIGTERM), 0);
   ASSERT_EQ(raise(SIGTSTP), 0);
-  Type("\x03\x1a\t");  // Ctrl+C, Ctrl+Z (ignored), then a key to know all was read
+  // Escape alone (it counts once the terminal is quiet), then Alt+F4, Ctrl+C,
+  // Ctrl+Z, and a key to know all was read.
+  Type("\x1b");
+  ASSERT_TRUE(Eventually([&] { return sink_.Refused().size() >= 3; }));
+  Type("\x1b[1;3S\x03\x1a\t");
   ASSERT_TRUE(sink_.WaitForInputs(1));
-  EXPECT_EQ(sink_.Inputs().size(), 1u);
+  // The refused keys are forgotten: none of them is a key press that would
+  // wait for the page after.
+  ASSERT_EQ(sink_.Inputs().size(), 1u);
+  EXPECT_EQ(sink_.Inputs().front().code, VK_TAB);
   EXPECT_TRUE(sink_.Stops().empty());  // still running, nothing acted on
   // Each was refused where the user can see it (SIGTSTP never stops anything).
   EXPECT_EQ(sink_.Refused(),
             (std::vector<StopRequest>{StopRequest::kInterrupt, StopRequest::kTerminate,
+                                      StopRequest::kInterrupt, StopRequest::kInterrupt,
                                       StopRequest::kInterrupt, StopRequest::kInterrupt}));
   session_->SetLocked(false);
   // The termination was held; the interrupts were refused and are forgotten.
   ASSERT_TRUE(sink_.WaitForStops(1));
   EXPECT_EQ(sink_.Stops(), std::vector<StopRequest>{StopRequest::kTerminate});
-  // Unlocked, a request is acted on at once.
+  // Unlocked, a request is acted on at once, and Escape is a key again.
   Type("\x03");
   ASSERT_TRUE(sink_.WaitForStops(2));
   EXPECT_EQ(sink_.Stops().back(), StopRequest::kInterrupt);
+  Type("\x1b");
+  ASSERT_TRUE(sink_.WaitForInputs(2));
+  EXPECT_EQ(sink_.Inputs().back().code, VK_ESCAPE);
 }
 
 TEST_F(SessionTest, AClosedTerminalStopsTheDrawingAndWaitsLikeTheRest) {

@@ -143,6 +143,40 @@ TEST_F(SheetTest, NextAndBackMoveThroughThePagesInOrder) {
   EXPECT_THAT(ui_.Failures(), IsEmpty());
 }
 
+// A key or click acts only on the page it was made on: the rest of a burst
+// is dropped when the first press changes the page, and input posted later
+// for that page (a front-end that read the screen before the change) too.
+TEST_F(SheetTest, InputActsOnlyOnThePageItWasMadeOn) {
+  std::uint64_t firstPage = 0;
+  BOOL stalePosted = TRUE;
+  ui_.OnPage(0,
+             [&](HeadlessFrontEnd& u) {
+               firstPage = InputEpoch(u.Sheet());
+               u.PressNext();
+               u.PressNext();
+               u.PressKey(VK_ESCAPE);
+             })
+      .Step("after the burst", Always,
+            [&](HeadlessFrontEnd& u) {
+              EXPECT_EQ(u.ActivePage(), 1);
+              EXPECT_NE(InputEpoch(u.Sheet()), firstPage);
+              stalePosted = PostClick(u.SheetButton(ID_WIZNEXT), 0, 0, firstPage) ||
+                            PostKeyPress(VK_RETURN, 0, firstPage);
+            })
+      .Step("after the stale input", Always,
+            [&](HeadlessFrontEnd& u) {
+              EXPECT_EQ(u.ActivePage(), 1);
+              EXPECT_TRUE(PostKeyPress(VK_RETURN, 0, InputEpoch(u.Sheet())));
+            })
+      .OnPage(2, [this](HeadlessFrontEnd&) { sheet_.EndDialog(0); });
+  EXPECT_EQ(sheet_.DoModal(), 0);
+  EXPECT_FALSE(stalePosted);
+  EXPECT_THAT(ui_.PagesSeen(), ElementsAre(0, 1, 2));
+  EXPECT_THAT(a_.log, Not(Contains("query-cancel")));
+  EXPECT_THAT(b_.log, Not(Contains("query-cancel")));
+  EXPECT_THAT(ui_.Failures(), IsEmpty());
+}
+
 TEST_F(SheetTest, PagesRefuseOrRedirectNextAndBack) {
   int refusals = 0;
   a_.wizardNext = [&] { return ++refusals == 1 ? LRESULT{-1} : LRESULT{103}; };
