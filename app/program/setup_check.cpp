@@ -15,7 +15,8 @@
 #include "platform/diag/port_diagnosis.h"
 #include "platform/prefix/machine_prefix.h"
 #include "platform/reg/port_announcer.h"
-#include "platform/reg/registry_writer.h"
+#include "platform/reg/registry_data.h"
+#include "platform/reg/registry_file.h"
 #include "platform/usb/usb_devices.h"
 #include "platform/usb/usb_watcher.h"
 
@@ -37,14 +38,33 @@ std::string Resolved(const std::string& path) {
 
 // The port number announced under the key, the full key first, as the
 // wizard's search reads them.
-int AnnouncedNumber(const platform::RegistryWriter* registry, const PortToCheck& p) {
-  if (registry == nullptr) return 0;
+// The registry is read by the wizard's own reader, so both agree on what it
+// holds (a value given twice is the last one).
+int AnnouncedNumber(const platform::RegistryData& registry, const PortToCheck& p) {
   for (const char* key : {p.fullKey, p.shortKey}) {
-    const auto text = registry->GetString(key, platform::kPortValue);
+    const platform::RegistryValue* value =
+        registry.FindValue(platform::KeyPathBelowRoot(key), platform::kPortValue);
+    if (value == nullptr || value->type != platform::REG_SZ || value->data.empty()) continue;
+    const std::string text(value->data.begin(), value->data.end() - 1);
     int number = 0;
-    if (text && link::PortOfText(text->c_str(), &number) && number != 0) return number;
+    if (link::PortOfText(text.c_str(), &number) && number != 0) return number;
   }
   return 0;
+}
+
+// Why the registry was read as empty, as the wizard's end note says it.
+std::string RegistryProblemText(platform::RegistryFileProblem problem) {
+  switch (problem) {
+    case platform::RegistryFileProblem::kNotRegular:
+      return "is not a regular file and was read as empty";
+    case platform::RegistryFileProblem::kTooLarge:
+      return "is larger than " + std::to_string(platform::kMaxRegistryFileSize >> 20) +
+             " MiB and was read as empty";
+    case platform::RegistryFileProblem::kUnreadable:
+      return "could not be read whole and was read as empty";
+    default:
+      return {};
+  }
 }
 
 // Whether `device` can be opened, with the cause when not; nothing is written.
@@ -122,12 +142,25 @@ int RunSetupCheck(std::FILE* out) {
   platform::HandsetPorts usb;
   if (ids && ids->known()) usb = platform::FindHandsetPorts(devices, *ids);
 
-  std::string registryError;
-  const auto registry =
-      prefix.empty()
-          ? std::nullopt
-          : platform::RegistryWriter::Load(platform::MachinePrefix::RegistryFile(), &registryError);
-  if (!registryError.empty()) std::fprintf(out, "registry: %s\n", registryError.c_str());
+  platform::RegistryData registry;
+  if (!prefix.empty()) {
+    const std::string file = platform::MachinePrefix::RegistryFile();
+    platform::RegistryFileProblem problem = platform::RegistryFileProblem::kNone;
+    std::size_t refused = 0;
+    std::string text;
+    platform::ReadRegistryText(file, &text, nullptr, &problem);
+    registry = platform::RegistryData::Parse(text, &refused);
+    if (const std::string why = RegistryProblemText(problem); !why.empty()) {
+      std::fprintf(out, "registry: %s %s\n", file.c_str(), why.c_str());
+    }
+    if (refused > 0) {
+      std::fprintf(out,
+                   "registry: %s holds %zu key(s) deeper than %zu levels or with a name longer "
+                   "than %zu characters; they were read as absent\n",
+                   file.c_str(), refused, platform::kMaxRegistryKeyDepth,
+                   platform::kMaxRegistryKeyNameLength);
+    }
+  }
 
   PortToCheck ports[] = {
       {"data", "DATA", platform::kFullDataKey, platform::kShortDataKey, usb.dataNode},
@@ -135,7 +168,7 @@ int RunSetupCheck(std::FILE* out) {
   };
   bool usable = true;
   for (const PortToCheck& p : ports) {
-    const int number = AnnouncedNumber(registry ? &*registry : nullptr, p);
+    const int number = AnnouncedNumber(registry, p);
     if (number != 0) {
       const std::string target = Resolved(platform::MachinePrefix::DosDevice(number));
       std::fprintf(out, "%s port: %s announced in system.reg (%s)\n", p.role,

@@ -36,8 +36,10 @@ TEST(RegistryFileTest, ChangesOnlyTheValuesAskedForAndKeepsTheRest) {
   EXPECT_EQ(file->GetString("HKEY_LOCAL_MACHINE\\Software\\Other", "Name"), "a \"b\"");
   file->Remove(kFullDataKey, "Port000");
   file->Remove(kFullDataKey, "Port001");
-  EXPECT_EQ(file->Text(),
-            "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Name\"=\"a \\\"b\\\"\"\n");
+  // The lines it does not own stay byte for byte, their line ends included.
+  EXPECT_EQ(
+      file->Text(),
+      "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n\"Name\"=\"a \\\"b\\\"\"\r\n");
 }
 
 TEST(RegistryFileTest, RefusesAFileThatIsNotRegedit4) {
