@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/norvane_app.h"
 #include "app/program/usb_settings.h"
 #include "link/port_discovery.h"
 #include "norvane/settings.h"
@@ -111,6 +112,10 @@ int RunSetupCheck(std::FILE* out) {
   const std::string prefix = platform::MachinePrefix::Root();
   std::fprintf(out, "machine prefix: %s\n",
                prefix.empty() ? "(none: set NORVANE_PREFIX or HOME)" : prefix.c_str());
+  if (std::string why; !platform::PrefixIsPrivate(&why)) {
+    std::fprintf(out, "refused: %s\n", why.c_str());
+    return EXIT_NOT_STARTED;  // as the wizard refuses it
+  }
   if (settings::kSyntheticPackage) {
     std::fprintf(out, "package: the synthetic demo package (only simulated handsets)\n");
   }
