@@ -15,8 +15,8 @@ namespace norvane::platform {
 inline constexpr double kMinTimeScale = 1;
 inline constexpr double kMaxTimeScale = 100000;
 
-// Parses a time scale: a number from kMinTimeScale to kMaxTimeScale. Returns
-// nothing for anything else.
+// Parses a time scale: a whole number in decimal digits from kMinTimeScale to
+// kMaxTimeScale. Returns nothing for anything else.
 std::optional<double> ParseTimeScale(const std::string& text);
 
 class RealClock final : public Clock {

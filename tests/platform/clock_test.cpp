@@ -19,14 +19,17 @@ TEST(TimeScale, AcceptsOneToAHundredThousand) {
     const char* text;
     bool valid;
     double value;
-  } cases[] = {{"50", true, 50},     {"1", true, 1},
-               {"1e3", true, 1000},  {"100000", true, 100000},
-               {"2.5", true, 2.5},   {"0.5", false, 0},
-               {"100001", false, 0}, {"99999999999999999999", false, 0},
-               {"1e300", false, 0},  {"0", false, 0},
-               {"-2", false, 0},     {"fast", false, 0},
-               {"5x", false, 0},     {"", false, 0},
-               {"inf", false, 0},    {"nan", false, 0}};
+  } cases[] = {{"50", true, 50},         {"1", true, 1},
+               {"100000", true, 100000}, {"007", true, 7},
+               {"1e3", false, 0},        {"2.5", false, 0},
+               {"20.5", false, 0},       {" 50", false, 0},
+               {"50 ", false, 0},        {"0x10", false, 0},
+               {"+5", false, 0},         {"0.5", false, 0},
+               {"100001", false, 0},     {"99999999999999999999", false, 0},
+               {"0", false, 0},          {"-2", false, 0},
+               {"fast", false, 0},       {"5x", false, 0},
+               {"", false, 0},           {"inf", false, 0},
+               {"nan", false, 0}};
   for (const Case& c : cases) {
     auto parsed = ParseTimeScale(c.text);
     EXPECT_EQ(parsed.has_value(), c.valid) << c.text;
