@@ -17,14 +17,12 @@ namespace norvane::platform {
 std::optional<double> ParseTimeScale(const std::string& text) {
   // Decimal digits and nothing else: no sign, spaces, hexadecimal, fraction
   // or exponent, which strtod would all take and a user would not mean.
-  if (text.empty() || text.size() > 7) return std::nullopt;
+  if (text.empty() || text.size() > 9) return std::nullopt;
   double value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return std::nullopt;
     value = value * 10 + (c - '0');
   }
-  // Beyond these a tick count would overflow, or time stand still, in the
-  // conversions between real and scaled milliseconds.
   if (value < kMinTimeScale || value > kMaxTimeScale) return std::nullopt;
   return value;
 }
