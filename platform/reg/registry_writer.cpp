@@ -172,14 +172,14 @@ void RegistryWriter::SetString(const std::string& key, const std::string& name,
     return;
   }
   const std::string eol = LineEndOf(text_);
+  const bool lastLineOpen = !text_.empty() && text_.back() != '\n';
   if (text_.empty()) text_ = std::string(kSignature) + eol;
-  if (text_.back() != '\n') text_ += eol;
+  if (lastLineOpen) text_ += eol;
   if (places.sectionEnd != std::string::npos) {
+    // Every line but the file's last ends in its line end: a section that
+    // ended the file without one has it now.
     std::size_t at = places.sectionEnd;
-    if (text_[at - 1] != '\n') {  // the section's last line ends the file without a line end
-      text_.insert(at, eol);
-      at += eol.size();
-    }
+    if (lastLineOpen && at + eol.size() == text_.size()) at = text_.size();
     text_.insert(at, line + eol);
     return;
   }
