@@ -176,7 +176,8 @@ std::optional<std::string> CombinationProblem(const Options& options) {
 }
 
 // The two images, made or read, each one that the wizard can transfer.
-std::optional<std::string> LoadImages(const Options& options, Bytes* first, Bytes* second) {
+std::optional<std::string> LoadImages(const Options& options, Bytes* first, Bytes* second,
+                                      std::vector<norvane::tools::FileIdentity>* read) {
   std::string error;
   if (options.synthetic) {
     *first = norvane::tools::MakeImage(options.layout.first, &error);
@@ -187,12 +188,15 @@ std::optional<std::string> LoadImages(const Options& options, Bytes* first, Byte
     }
     return std::nullopt;
   }
-  if (!norvane::tools::ReadImageFile(options.firstPath, first, &error)) return error;
+  norvane::tools::FileIdentity identity;
+  if (!norvane::tools::ReadImageFile(options.firstPath, first, &error, &identity)) return error;
+  read->push_back(identity);
   if (auto why =
           norvane::tools::ImageProblem("the first image '" + options.firstPath + "'", *first))
     return why;
   if (options.secondPath.empty()) return std::nullopt;
-  if (!norvane::tools::ReadImageFile(options.secondPath, second, &error)) return error;
+  if (!norvane::tools::ReadImageFile(options.secondPath, second, &error, &identity)) return error;
+  read->push_back(identity);
   return norvane::tools::ImageProblem("the second image '" + options.secondPath + "'", *second);
 }
 
@@ -221,16 +225,30 @@ int main(int argc, char** argv) {
   }
   if (auto why = CombinationProblem(options)) return UsageError(*why);
 
+  // The package never replaces one of its own images, whatever path or hard
+  // link names it.
+  std::string target, error;
+  if (!norvane::tools::WriteTarget(options.outputPath, &target, &error)) return Fail(error);
   Bytes first, second;
-  if (auto why = LoadImages(options, &first, &second)) return Fail(*why);
+  std::vector<norvane::tools::FileIdentity> read;
+  if (auto why = LoadImages(options, &first, &second, &read)) return Fail(*why);
+  if (const auto output = norvane::tools::IdentityOf(target)) {
+    for (std::size_t i = 0; i < read.size(); ++i) {
+      if (read[i] == *output) {
+        return Fail("the output '" + options.outputPath + "' is the " +
+                    (i == 0 ? "first" : "second") + " image '" +
+                    (i == 0 ? options.firstPath : options.secondPath) +
+                    "' itself; nothing was written (the image is left as it was)");
+      }
+    }
+  }
   if (auto warning = norvane::tools::VersionTextWarning(second)) {
     std::cerr << "mkpackage: warning: " << *warning << "\n";
   }
   const Bytes package = norvane::tools::BuildPackage(first, second);
   if (auto why = norvane::tools::PackageProblem(package)) return Fail(*why);
 
-  std::string error;
-  if (!norvane::tools::WriteFileReplacing(options.outputPath, package, &error)) return Fail(error);
+  if (!norvane::tools::WriteFileReplacing(target, package, &error)) return Fail(error);
   const norvane::sim::Sums sums = norvane::tools::ExpectedSums(first, second);
   std::cout << "SUM_A=" << norvane::sim::FormatSum(sums.a) << "\n"
             << "SUM_B=" << norvane::sim::FormatSum(sums.b) << "\n";

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "platform/fd/regular_file.h"
 #include "platform/fd/unique_fd.h"
 
 namespace norvane::tools {
@@ -48,45 +51,78 @@ mode_t ModeForNewFile(const std::string& path) {
 
 }  // namespace
 
-bool ReadImageFile(const std::string& path, Bytes* out, std::string* error) {
-  const norvane::platform::UniqueFd file(
-      open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  const int fd = file.Get();
-  if (!file) {
-    *error = "cannot open '" + path + "': " + Reason(errno);
-    return false;
+bool ReadImageFile(const std::string& path, Bytes* out, std::string* error,
+                   FileIdentity* identity) {
+  using norvane::platform::RegularFileProblem;
+  const norvane::platform::RegularFileRead read =
+      norvane::platform::ReadRegularFile(path, kMaxImageSize, out);
+  if (identity != nullptr) *identity = FileIdentity{read.info.st_dev, read.info.st_ino};
+  switch (read.problem) {
+    case RegularFileProblem::kNone:
+      return true;
+    case RegularFileProblem::kMissing:
+    case RegularFileProblem::kUnreadable:
+      *error = (read.info.st_ino == 0 ? "cannot open '" : "cannot read '") + path +
+               "': " + Reason(read.error);
+      break;
+    case RegularFileProblem::kNotRegular:
+      *error = "'" + path + "' " +
+               (S_ISDIR(read.info.st_mode) ? "is a directory" : "is not a regular file");
+      break;
+    case RegularFileProblem::kTooLarge:
+      *error = "image '" + path + "' is too large: " +
+               (static_cast<std::uint64_t>(read.info.st_size) > kMaxImageSize
+                    ? std::to_string(read.info.st_size) + " bytes"
+                    : std::string("it grew while it was read")) +
+               ", at most " + std::to_string(kMaxImageSize);
+      break;
+    case RegularFileProblem::kBecameShort:
+      *error = "cannot read '" + path + "': it became shorter";
+      break;
   }
+  return false;
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
   struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    *error = "cannot read '" + path + "': " + Reason(errno);
-    return false;
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino};
+}
+
+bool WriteTarget(const std::string& path, std::string* target, std::string* error) {
+  struct stat st {};
+  if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+    *target = path;
+    return true;
   }
-  if (!S_ISREG(st.st_mode)) {
-    *error = "'" + path + "' " + (S_ISDIR(st.st_mode) ? "is a directory" : "is not a regular file");
-    return false;
-  }
-  const auto size = static_cast<std::uint64_t>(st.st_size);
-  if (size > kMaxImageSize) {
-    *error = "image '" + path + "' is too large: " + std::to_string(size) + " bytes, at most " +
-             std::to_string(kMaxImageSize);
-    return false;
-  }
-  out->resize(static_cast<std::size_t>(size));
-  std::size_t done = 0;
-  while (done < out->size()) {
-    const ssize_t n = read(fd, out->data() + done, out->size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      *error = "cannot read '" + path + "': " + (n == 0 ? "it became shorter" : Reason(errno));
+  // A link is written through: the file it leads to takes the package, and
+  // the link stays as it was.
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) == nullptr) {
+    if (errno != ENOENT) {
+      *error =
+          "cannot follow the link '" + path + "': " + Reason(errno) + " (it is left as it was)";
       return false;
     }
-    done += static_cast<std::size_t>(n);
+    // A link to a file that is not there yet: the file is made where it leads.
+    char text[PATH_MAX];
+    const ssize_t n = readlink(path.c_str(), text, sizeof text - 1);
+    if (n <= 0) {
+      *error =
+          "cannot follow the link '" + path + "': " + Reason(errno) + " (it is left as it was)";
+      return false;
+    }
+    const std::string to(text, static_cast<std::size_t>(n));
+    *target = to.front() == '/' ? to : FolderOf(path) + "/" + to;
+    return WriteTarget(*target, target, error);
   }
+  *target = resolved;
   return true;
 }
 
 bool WriteFileReplacing(const std::string& path, const Bytes& bytes, std::string* error) {
   struct stat st {};
+  const bool existed = lstat(path.c_str(), &st) == 0;
   if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
     *error = "cannot write '" + path + "': it is a directory";
     return false;
@@ -112,7 +148,8 @@ bool WriteFileReplacing(const std::string& path, const Bytes& bytes, std::string
   if (failure == 0 && rename(temporary.data(), path.c_str()) != 0) failure = errno;
   if (failure != 0) {
     unlink(temporary.data());
-    *error = "cannot write '" + path + "': " + Reason(failure) + " (it is left as it was)";
+    *error = "cannot write '" + path + "': " + Reason(failure) +
+             (existed ? " (it is left as it was)" : " (nothing was written)");
     return false;
   }
   // The rename itself reaches the disk with the folder.

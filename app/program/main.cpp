@@ -15,6 +15,7 @@
 #include "platform/dev/prefix_lock.h"
 #include "platform/diag/port_diagnosis.h"
 #include "platform/notes/end_notes.h"
+#include "platform/prefix/machine_prefix.h"
 #include "platform/res/resource.h"
 #include "platform/ui/app.h"
 #include "platform/ui/front_end.h"
@@ -50,8 +51,16 @@ int main(int argc, char** argv) {
     case app::ProgramMode::kWizard:
       break;
   }
-  // One wizard per machine prefix, before any port, log or announcement.
+  // A prefix that others can write is refused before anything in it is used;
+  // then one wizard per machine prefix, before any port, log or announcement.
+  // The prefix is looked at again once the lock has made what was missing.
+  const auto refused = [&why] {
+    std::fprintf(stderr, "norvane: %s\n", why.c_str());
+    return app::EXIT_NOT_STARTED;
+  };
+  if (!platform::PrefixIsPrivate(&why)) return refused();
   if (!platform::HoldPrefixForProcess("norvane")) return app::EXIT_NOT_STARTED;
+  if (!platform::PrefixIsPrivate(&why)) return refused();
   app::RunSupport support;
   if (!support.Begin(&why)) {
     std::fprintf(stderr, "norvane: %s\n", why.c_str());

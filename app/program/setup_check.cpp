@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/norvane_app.h"
 #include "app/program/command_line.h"
 #include "app/program/usb_settings.h"
 #include "link/port_discovery.h"
@@ -20,7 +21,8 @@
 #include "platform/diag/port_diagnosis.h"
 #include "platform/prefix/machine_prefix.h"
 #include "platform/reg/port_announcer.h"
-#include "platform/reg/registry_writer.h"
+#include "platform/reg/registry_data.h"
+#include "platform/reg/registry_file.h"
 #include "platform/usb/usb_devices.h"
 #include "platform/usb/usb_watcher.h"
 
@@ -42,14 +44,33 @@ std::string Resolved(const std::string& path) {
 
 // The port number announced under the key, the full key first, as the
 // wizard's search reads them.
-int AnnouncedNumber(const platform::RegistryWriter* registry, const PortToCheck& p) {
-  if (registry == nullptr) return 0;
+// The registry is read by the wizard's own reader, so both agree on what it
+// holds (a value given twice is the last one).
+int AnnouncedNumber(const platform::RegistryData& registry, const PortToCheck& p) {
   for (const char* key : {p.fullKey, p.shortKey}) {
-    const auto text = registry->GetString(key, platform::kPortValue);
+    const platform::RegistryValue* value =
+        registry.FindValue(platform::KeyPathBelowRoot(key), platform::kPortValue);
+    if (value == nullptr || value->type != platform::REG_SZ || value->data.empty()) continue;
+    const std::string text(value->data.begin(), value->data.end() - 1);
     int number = 0;
-    if (text && link::PortOfText(text->c_str(), &number) && number != 0) return number;
+    if (link::PortOfText(text.c_str(), &number) && number != 0) return number;
   }
   return 0;
+}
+
+// Why the registry was read as empty, as the wizard's end note says it.
+std::string RegistryProblemText(platform::RegistryFileProblem problem) {
+  switch (problem) {
+    case platform::RegistryFileProblem::kNotRegular:
+      return "is not a regular file and was read as empty";
+    case platform::RegistryFileProblem::kTooLarge:
+      return "is larger than " + std::to_string(platform::kMaxRegistryFileSize >> 20) +
+             " MiB and was read as empty";
+    case platform::RegistryFileProblem::kUnreadable:
+      return "could not be read whole and was read as empty";
+    default:
+      return {};
+  }
 }
 
 // Whether `device` can be opened, with the cause when not; nothing is written.
@@ -133,6 +154,10 @@ int RunSetupCheck(std::FILE* out) {
   const std::string prefix = platform::MachinePrefix::Root();
   std::fprintf(out, "machine prefix: %s\n",
                prefix.empty() ? "(none: set NORVANE_PREFIX or HOME)" : prefix.c_str());
+  if (std::string why; !platform::PrefixIsPrivate(&why)) {
+    std::fprintf(out, "refused: %s\n", why.c_str());
+    return EXIT_NOT_STARTED;  // as the wizard refuses it
+  }
   if (settings::kSyntheticPackage) {
     std::fprintf(out, "package: the synthetic demo package (only simulated handsets)\n");
   }
@@ -196,12 +221,25 @@ int RunSetupCheck(std::FILE* out) {
   platform::HandsetPorts usb;
   if (ids->known()) usb = platform::FindHandsetPorts(devices, *ids);
 
-  std::string registryError;
-  const auto registry =
-      prefix.empty()
-          ? std::nullopt
-          : platform::RegistryWriter::Load(platform::MachinePrefix::RegistryFile(), &registryError);
-  if (!registryError.empty()) std::fprintf(out, "registry: %s\n", registryError.c_str());
+  platform::RegistryData registry;
+  if (!prefix.empty()) {
+    const std::string file = platform::MachinePrefix::RegistryFile();
+    platform::RegistryFileProblem problem = platform::RegistryFileProblem::kNone;
+    std::size_t refused = 0;
+    std::string text;
+    platform::ReadRegistryText(file, &text, nullptr, &problem);
+    registry = platform::RegistryData::Parse(text, &refused);
+    if (const std::string why = RegistryProblemText(problem); !why.empty()) {
+      std::fprintf(out, "registry: %s %s\n", file.c_str(), why.c_str());
+    }
+    if (refused > 0) {
+      std::fprintf(out,
+                   "registry: %s holds %zu key(s) deeper than %zu levels or with a name longer "
+                   "than %zu characters; they were read as absent\n",
+                   file.c_str(), refused, platform::kMaxRegistryKeyDepth,
+                   platform::kMaxRegistryKeyNameLength);
+    }
+  }
 
   PortToCheck ports[] = {
       {"data", "DATA", platform::kFullDataKey, platform::kShortDataKey, usb.dataNode},
@@ -210,7 +248,7 @@ int RunSetupCheck(std::FILE* out) {
   bool usable = true;
   for (const PortToCheck& p : ports) {
     const std::string& interface = p.keyName[0] == 'D' ? ids->dataInterface : ids->modemInterface;
-    const int number = AnnouncedNumber(registry ? &*registry : nullptr, p);
+    const int number = AnnouncedNumber(registry, p);
     if (number != 0) {
       const std::string target = Resolved(platform::MachinePrefix::DosDevice(number));
       std::fprintf(out, "%s port: %s announced in system.reg (%s)\n", p.role,

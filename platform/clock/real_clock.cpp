@@ -15,15 +15,15 @@
 namespace norvane::platform {
 
 std::optional<double> ParseTimeScale(const std::string& text) {
-  if (text.empty()) return std::nullopt;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  // Beyond these a tick count would overflow, or time stand still, in the
-  // conversions between real and scaled milliseconds.
-  if (end == text.c_str() || *end != '\0' || !std::isfinite(value) || value < kMinTimeScale ||
-      value > kMaxTimeScale) {
-    return std::nullopt;
+  // Decimal digits and nothing else: no sign, spaces, hexadecimal, fraction
+  // or exponent, which strtod would all take and a user would not mean.
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  double value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
   }
+  if (value < kMinTimeScale || value > kMaxTimeScale) return std::nullopt;
   return value;
 }
 

@@ -11,12 +11,17 @@
 
 namespace norvane::platform {
 
-// The speed-ups a real clock accepts: real speed to a hundred thousand times.
+// The speed-ups a real clock accepts: real speed to two thousand times. Above
+// that a whole version-up against the simulated handset at the same scale no
+// longer holds: a time-out of the exchange lasts a few real milliseconds, less
+// than a busy machine may take to schedule either program (measured: 3000
+// still worked, 4000 and 5000 failed in the transfer), so the bound keeps a
+// margin below the highest scale that worked.
 inline constexpr double kMinTimeScale = 1;
-inline constexpr double kMaxTimeScale = 100000;
+inline constexpr double kMaxTimeScale = 2000;
 
-// Parses a time scale: a number from kMinTimeScale to kMaxTimeScale. Returns
-// nothing for anything else.
+// Parses a time scale: a whole number in decimal digits from kMinTimeScale to
+// kMaxTimeScale. Returns nothing for anything else.
 std::optional<double> ParseTimeScale(const std::string& text);
 
 class RealClock final : public Clock {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/notes/end_notes.h"
 #include "platform/prefix/machine_prefix.h"
 
 namespace norvane::platform {
@@ -95,8 +94,13 @@ bool HoldPrefixForProcess(const char* program) {
       std::fprintf(stderr, "%s: %s\n", program, why.c_str());
       return false;
     case PrefixLock::Outcome::kUnusable:
-      AddEndNote(why + "; a second wizard on this prefix would not have been noticed");
-      return true;
+      // Without the lock a second wizard could start on the same handset in
+      // the middle of a version-up: not starting is the safe answer.
+      std::fprintf(stderr,
+                   "%s: %s; without the lock a second wizard on this prefix would go "
+                   "unnoticed, so the wizard does not start\n",
+                   program, why.c_str());
+      return false;
   }
   return true;
 }

@@ -18,7 +18,7 @@ class PrefixLock {
   enum class Outcome {
     kTaken,     // the lock is ours
     kHeld,      // another process holds it; the wizard must not start
-    kUnusable,  // no lock could be made (no prefix, a read-only one): going on without
+    kUnusable,  // no lock could be made (no prefix, a read-only one): the wizard does not start
   };
 
   // Takes the lock of the machine prefix, creating the prefix when missing.
@@ -37,8 +37,7 @@ class PrefixLock {
 
 // For the program's start: takes the lock and keeps it for the rest of the
 // process. False, with the reason on standard error, when another process
-// holds the prefix; a lock that cannot be made leaves a note for the end of
-// the run and lets the wizard go on.
+// holds the prefix or the lock cannot be made.
 bool HoldPrefixForProcess(const char* program);
 
 }  // namespace norvane::platform

@@ -22,6 +22,8 @@ struct Log {
   std::mutex lock;
   std::vector<std::string> header;
   std::string path;   // the log of this run; empty before it started
+  std::string root;   // the prefix it is in
+  std::string name;   // its name in the prefix's logs folder
   bool open = false;  // records go to it (it is opened for each, so no descriptor stays)
   // The last record, and how often it came again in a row since it was
   // written: a port search that meets the same refusal on every pass would
@@ -54,9 +56,21 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
+// The prefix's logs folder, opened without following a link there: a link
+// could lead the log, and the pruning, out of the prefix into any folder.
+UniqueFd OpenLogsFolder(const std::string& root, bool make) {
+  const UniqueFd prefix(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!prefix) return UniqueFd();
+  if (make) ::mkdirat(prefix.Get(), "logs", 0700);
+  return UniqueFd(::openat(prefix.Get(), "logs", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
 void WriteLine(Log& log, const std::string& text) {
   if (!log.open) return;
-  const UniqueFd file(::open(log.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  const UniqueFd folder = OpenLogsFolder(log.root, false);
+  if (!folder) return;
+  const UniqueFd file(
+      ::openat(folder.Get(), log.name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
   const int fd = file.Get();
   if (!file) return;
   char tick[32];
@@ -90,21 +104,49 @@ void WriteRecord(Log& log, const std::string& text) {
   WriteLine(log, text);
 }
 
-// Keeps the newest `keep` logs of the folder (their names sort by time).
-void Prune(const std::string& dir, int keep) {
-  std::vector<std::string> logs;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (const dirent* e = ::readdir(d)) {
-      const std::string name = e->d_name;
-      if (name.rfind("norvane-", 0) == 0 && name.size() > 4 &&
-          name.compare(name.size() - 4, 4, ".log") == 0) {
-        logs.push_back(name);
-      }
-    }
-    ::closedir(d);
+bool Digits(const std::string& s, std::size_t at, std::size_t count) {
+  if (at + count > s.size()) return false;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (s[i] < '0' || s[i] > '9') return false;
   }
+  return true;
+}
+
+// A name this program gives its logs: norvane-YYYYMMDD-HHMMSS.log, or with
+// -N before .log for a second log within the same second.
+bool IsLogName(const std::string& name) {
+  constexpr std::size_t kStem = 23;  // "norvane-YYYYMMDD-HHMMSS"
+  if (name.size() < kStem + 4 || name.rfind("norvane-", 0) != 0 || !Digits(name, 8, 8) ||
+      name[16] != '-' || !Digits(name, 17, 6) || name.compare(name.size() - 4, 4, ".log") != 0) {
+    return false;
+  }
+  const std::size_t extra = name.size() - 4 - kStem;
+  return extra == 0 || (name[kStem] == '-' && extra <= 3 && Digits(name, kStem + 1, extra - 1));
+}
+
+// Keeps the newest `keep` logs of the folder (their names sort by time). Only
+// what this program writes goes: a regular file of the user's with the name
+// of a log.
+void Prune(int folder, int keep) {
+  std::vector<std::string> logs;
+  const int listed = ::dup(folder);
+  if (listed < 0) return;
+  DIR* d = ::fdopendir(listed);
+  if (d == nullptr) {
+    ::close(listed);
+    return;
+  }
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    struct stat st {};
+    if (IsLogName(name) && ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+      logs.push_back(name);
+    }
+  }
+  ::closedir(d);
   std::sort(logs.begin(), logs.end());
-  for (std::size_t i = 0; i + keep < logs.size(); ++i) ::unlink((dir + "/" + logs[i]).c_str());
+  for (std::size_t i = 0; i + keep < logs.size(); ++i) ::unlinkat(folder, logs[i].c_str(), 0);
 }
 
 }  // namespace
@@ -119,27 +161,30 @@ void StartSupportLog() {
   Log& log = TheLog();
   std::lock_guard hold(log.lock);
   const std::string root = MachinePrefix::Root();
-  std::string error;
   if (root.empty()) return;
   const std::string dir = root + "/logs";
   // Once per run: a log already open in this prefix goes on.
-  if (log.open && log.path.rfind(dir + "/", 0) == 0) return;
+  if (log.open && log.root == root) return;
   log.open = false;
   log.path.clear();
   log.last.clear();
   log.repeats = 0;
-  if (!MakePrivateDirectory(dir, &error)) return;
-  const std::string stem = dir + "/norvane-" + Now("%Y%m%d-%H%M%S");
+  const UniqueFd folder = OpenLogsFolder(root, true);
+  if (!folder) return;
+  const std::string stem = "norvane-" + Now("%Y%m%d-%H%M%S");
   for (int n = 1; n < 100 && !log.open; ++n) {
-    const std::string path = n == 1 ? stem + ".log" : stem + "-" + std::to_string(n) + ".log";
-    UniqueFd file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    const std::string name = n == 1 ? stem + ".log" : stem + "-" + std::to_string(n) + ".log";
+    UniqueFd file(::openat(folder.Get(), name.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!file) continue;
     file.Reset();
-    log.path = path;
+    log.root = root;
+    log.name = name;
+    log.path = dir + "/" + name;
     log.open = true;
   }
   if (!log.open) return;
-  Prune(dir, kSupportLogsKept);
+  Prune(folder.Get(), kSupportLogsKept);
   for (const std::string& line : log.header) WriteLine(log, line);
 }
 

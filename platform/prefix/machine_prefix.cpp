@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -87,6 +88,37 @@ std::optional<std::string> MachinePrefix::DosPath(std::string_view dosPath) {
   const std::string root = Root();
   if (root.empty()) return std::nullopt;
   return root + "/drive_c" + relative;
+}
+
+bool PrefixIsPrivate(std::string* why) {
+  const std::string root = MachinePrefix::Root();
+  if (root.empty()) return true;
+  const uid_t user = geteuid();
+  for (const char* part : {"", "/dosdevices", "/drive_c", "/logs"}) {
+    const std::string path = root + part;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) continue;  // made private when it is made
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    const char* what = S_ISDIR(st.st_mode) ? "folder" : "entry";
+    if (st.st_uid != user) {
+      *why = "the machine prefix's " + std::string(what) + " " + path + " is owned by user " +
+             std::to_string(st.st_uid) + ", not by you (user " + std::to_string(user) + "), mode " +
+             mode +
+             ": another user could lead the handset's ports to a device of "
+             "theirs; use a prefix of your own (NORVANE_PREFIX)";
+      return false;
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+      *why = "the machine prefix's " + std::string(what) + " " + path +
+             " is writable by others (mode " + mode +
+             "): another user could lead the handset's ports to a device of theirs; make it "
+             "yours alone (chmod go-w " +
+             path + ")";
+      return false;
+    }
+  }
+  return true;
 }
 
 bool MakePrivateDirectory(const std::string& path, std::string* error) {

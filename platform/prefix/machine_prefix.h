@@ -35,6 +35,15 @@ class MachinePrefix {
   static std::optional<std::string> DosPath(std::string_view dosPath);
 };
 
+// Whether the machine prefix is the user's alone: the prefix and each of its
+// folders (dosdevices, drive_c, logs) that exist must be owned by the user
+// and writable by no group and no other user (as ssh asks of its folder). Another user
+// who can write there could point a port's link at a tty of theirs and
+// receive what the wizard sends the handset, the access code included. False,
+// with `why` naming the path, its owner or mode, and what to do, otherwise;
+// true for a prefix that does not exist yet (it is made private).
+bool PrefixIsPrivate(std::string* why);
+
 // Makes `path` and its missing parents with mode 0700. False (with the reason
 // in `error`) when it cannot be made or is not a writable directory.
 bool MakePrivateDirectory(const std::string& path, std::string* error);

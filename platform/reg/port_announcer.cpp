@@ -40,6 +40,10 @@ bool PortAnnouncer::Prepare(std::string* error) {
 
 bool PortAnnouncer::Announce(AnnouncedPort port, int number, const std::string& device,
                              std::string* error) {
+  // A registry that cannot be read whole is left as it is, and so is the
+  // link: nothing is announced.
+  auto registry = RegistryWriter::Load(registryPath(), error);
+  if (!registry) return false;
   if (!device.empty()) {
     // The new link is made beside the old one and renamed over it, so that a
     // reader never finds the port without its link.
@@ -52,8 +56,6 @@ bool PortAnnouncer::Announce(AnnouncedPort port, int number, const std::string& 
       return false;
     }
   }
-  auto registry = RegistryWriter::Load(registryPath(), error);
-  if (!registry) return false;
   const std::string name = "COM" + std::to_string(number);
   if (keys_ != AnnouncedKeys::kShort) registry->SetString(FullKey(port), kPortValue, name);
   if (keys_ != AnnouncedKeys::kFull) registry->SetString(ShortKey(port), kPortValue, name);

@@ -85,6 +85,9 @@ void NoteProblem(const std::string& path, RegistryFileProblem problem) {
     case RegistryFileProblem::kNotRegular:
       AddEndNote("the registry " + path + " is not a regular file and was read as empty");
       break;
+    case RegistryFileProblem::kUnreadable:
+      AddEndNote("the registry " + path + " could not be read whole and was read as empty");
+      break;
     default:
       break;
   }
@@ -110,7 +113,15 @@ std::shared_ptr<const RegistryData> ReadMachineRegistry() {
   // The same text is the same registry, whatever the stamp says.
   const bool sameText = snapshot.data && snapshot.path == path && snapshot.textHash == textHash;
   if (!sameText) {
-    snapshot.data = std::make_shared<const RegistryData>(RegistryData::Parse(text));
+    std::size_t refused = 0;
+    snapshot.data = std::make_shared<const RegistryData>(RegistryData::Parse(text, &refused));
+    if (refused > 0) {
+      AddEndNote("the registry " + path + " holds " + std::to_string(refused) +
+                 (refused == 1 ? " key" : " keys") + " deeper than " +
+                 std::to_string(kMaxRegistryKeyDepth) + " levels or with a name longer than " +
+                 std::to_string(kMaxRegistryKeyNameLength) +
+                 " characters; they were read as absent");
+    }
   }
   snapshot.readAt = readAt;
   snapshot.textHash = textHash;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace norvane::platform {
@@ -122,22 +123,45 @@ std::optional<RegistryValue> ParseValueLine(std::string_view line) {
   return value;
 }
 
-// The key path of a "[...]" line, or nothing for a line to skip (another
-// root, a deletion, a malformed path).
-std::optional<std::string> ParseKeyLine(std::string_view line) {
-  if (line.size() < 2 || line.back() != ']') return std::nullopt;
+// What a "[...]" line names: a key (its path below HKEY_LOCAL_MACHINE), a
+// line to skip (another root, a deletion, a malformed path), or a key beyond
+// the bounds of a registry's keys (refused, with its lines).
+struct KeyLine {
+  RegistryLineKind kind = RegistryLineKind::kSkippedKey;
+  std::string path;
+};
+
+KeyLine ParseKeyLine(std::string_view line) {
+  KeyLine key;
+  if (line.size() < 2 || line.back() != ']') return key;
   std::string_view inner = line.substr(1, line.size() - 2);
   if (inner.size() < kRoot.size() || !EqualsNoCase(inner.substr(0, kRoot.size()), kRoot)) {
-    return std::nullopt;
+    return key;
   }
   inner.remove_prefix(kRoot.size());
-  if (inner.empty()) return std::string();
-  if (inner.front() != '\\') return std::nullopt;
+  if (inner.empty()) {
+    key.kind = RegistryLineKind::kKey;
+    return key;
+  }
+  if (inner.front() != '\\') return key;
   inner.remove_prefix(1);
   if (inner.empty() || inner.back() == '\\' || inner.find("\\\\") != std::string_view::npos) {
-    return std::nullopt;
+    return key;
   }
-  return std::string(inner);
+  std::size_t levels = 1;
+  std::size_t nameStart = 0;
+  for (std::size_t i = 0; i <= inner.size(); ++i) {
+    if (i < inner.size() && inner[i] != '\\') continue;
+    if (i - nameStart > kMaxRegistryKeyNameLength || levels > kMaxRegistryKeyDepth) {
+      key.kind = RegistryLineKind::kRefusedKey;
+      return key;
+    }
+    ++levels;
+    nameStart = i + 1;
+  }
+  key.kind = RegistryLineKind::kKey;
+  key.path.assign(inner);
+  return key;
 }
 
 void AppendQuoted(std::string& out, std::string_view text) {
@@ -184,40 +208,85 @@ RegistryValue RegistryValue::Text(std::string name, std::string_view text) {
   return value;
 }
 
-RegistryData RegistryData::Parse(std::string_view text) {
-  RegistryData data;
-  constexpr std::size_t kNoKey = static_cast<std::size_t>(-1);
-  std::size_t key = kNoKey;  // kNoKey: the lines go to no key
+void ScanRegistryText(std::string_view text, const std::function<void(RegistryLine&)>& visit) {
   std::string joined;
-  const auto takeLine = [&text] {
+  RegistryLine line;
+  // One physical line, its end included in `raw`.
+  const auto takeLine = [&text](std::string_view* raw) {
     const std::size_t end = text.find('\n');
-    const std::string_view line = Trim(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    return line;
+    const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
+    *raw = text.substr(0, length);
+    text.remove_prefix(length);
+    return Trim(raw->substr(0, end == std::string_view::npos ? length : end));
   };
   while (!text.empty()) {
-    std::string_view line = takeLine();
+    const char* const start = text.data();
+    std::string_view raw;
+    std::string_view logical = takeLine(&raw);
     // A hex list may go on over the next lines, each ending in a backslash.
     // Whether the line is one is decided once: searching the joined line again
     // for every piece would take time quadratic in its length.
-    if (!line.empty() && line.back() == '\\' && line.find("=hex") != std::string_view::npos) {
-      joined.assign(line);
+    if (!logical.empty() && logical.back() == '\\' &&
+        logical.find("=hex") != std::string_view::npos) {
+      joined.assign(logical);
       while (!joined.empty() && joined.back() == '\\' && !text.empty()) {
         joined.pop_back();
-        joined += takeLine();
+        joined += takeLine(&raw);
       }
-      line = joined;
+      logical = joined;
     }
-    if (line.empty() || line.front() == ';' || line == "REGEDIT4") continue;
-    if (line.front() == '[') {
-      key = kNoKey;
-      if (auto path = ParseKeyLine(line)) key = data.MakeKeyAt(*path);
-      continue;
+    line.raw = std::string_view(start, static_cast<std::size_t>(text.data() - start));
+    line.kind = RegistryLineKind::kOther;
+    line.keyPath.clear();
+    line.value.reset();
+    if (!logical.empty() && logical.front() == '[') {
+      KeyLine key = ParseKeyLine(logical);
+      line.kind = key.kind;
+      line.keyPath = std::move(key.path);
+    } else if (!logical.empty() && logical.front() != ';') {
+      line.value = ParseValueLine(logical);
+      if (line.value) line.kind = RegistryLineKind::kValue;
     }
-    if (key == kNoKey) continue;
-    if (auto value = ParseValueLine(line)) data.SetValueAt(key, std::move(*value));
+    visit(line);
   }
+}
+
+RegistryData RegistryData::Parse(std::string_view text, std::size_t* refusedKeys) {
+  RegistryData data;
+  constexpr std::size_t kNoKey = static_cast<std::size_t>(-1);
+  std::size_t key = kNoKey;  // kNoKey: the lines go to no key
+  std::size_t refused = 0;
+  ScanRegistryText(text, [&](RegistryLine& line) {
+    switch (line.kind) {
+      case RegistryLineKind::kKey:
+        key = data.MakeKeyAt(line.keyPath);
+        break;
+      case RegistryLineKind::kRefusedKey:
+        ++refused;
+        key = kNoKey;
+        break;
+      case RegistryLineKind::kSkippedKey:
+        key = kNoKey;
+        break;
+      case RegistryLineKind::kValue:
+        // A value given again, in the same section or another of the same
+        // key, replaces the earlier one, as an import of the file would.
+        if (key != kNoKey) data.SetValueAt(key, std::move(*line.value));
+        break;
+      case RegistryLineKind::kOther:
+        break;
+    }
+  });
+  if (refusedKeys != nullptr) *refusedKeys = refused;
   return data;
+}
+
+std::string_view KeyPathBelowRoot(std::string_view fullPath) {
+  if (fullPath.size() >= kRoot.size() && EqualsNoCase(fullPath.substr(0, kRoot.size()), kRoot)) {
+    fullPath.remove_prefix(kRoot.size());
+    if (!fullPath.empty() && fullPath.front() == '\\') fullPath.remove_prefix(1);
+  }
+  return fullPath;
 }
 
 std::string RegistryData::Format() const {
@@ -332,14 +401,25 @@ const RegistryKey* RegistryData::FindKey(std::string_view path) const {
   return at < keys_.size() ? &keys_[at] : nullptr;
 }
 
+std::string RegistryData::TreeName(std::uint32_t parent, std::string_view name) {
+  std::string entry(sizeof parent, '\0');
+  std::memcpy(entry.data(), &parent, sizeof parent);
+  for (char c : name) entry += Upper(c);
+  return entry;
+}
+
 void RegistryData::IndexKey(std::size_t at) {
   const RegistryKey& key = keys_[at];
-  std::string upper = UpperCase(key.path);
-  for (std::size_t slash = upper.find('\\'); slash != std::string::npos;
-       slash = upper.find('\\', slash + 1)) {
-    ancestors_.insert(upper.substr(0, slash));
+  std::uint32_t node = 0;
+  std::string_view rest = key.path;
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('\\');
+    auto [it, added] = tree_.emplace(TreeName(node, rest.substr(0, slash)), nextNode_);
+    if (added) ++nextNode_;
+    node = it->second;
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
   }
-  keyIndex_.emplace(std::move(upper), at);
+  keyIndex_.emplace(UpperCase(key.path), at);
   NameIndex& values = valueIndex_.emplace_back();
   // Names are unique within a key (SetValue replaces), so each is added once.
   for (std::size_t i = 0; i < key.values.size(); ++i) values.Add(key.values, i);
@@ -348,7 +428,8 @@ void RegistryData::IndexKey(std::size_t at) {
 void RegistryData::Reindex() {
   keyIndex_.clear();
   valueIndex_.clear();
-  ancestors_.clear();
+  tree_.clear();
+  nextNode_ = 1;
   for (std::size_t at = 0; at < keys_.size(); ++at) IndexKey(at);
 }
 
@@ -362,8 +443,17 @@ std::size_t RegistryData::MakeKeyAt(std::string_view path) {
 
 bool RegistryData::HasKey(std::string_view path) const {
   if (path.empty()) return true;
-  const std::string upper = UpperCase(path);
-  return keyIndex_.contains(upper) || ancestors_.contains(upper);
+  std::uint32_t node = 0;
+  for (;;) {
+    const std::size_t slash = path.find('\\');
+    const std::string_view name = path.substr(0, slash);
+    if (name.empty()) return false;  // "A\\B", "A\", "\A" name no key
+    const auto it = tree_.find(TreeName(node, name));
+    if (it == tree_.end()) return false;
+    if (slash == std::string_view::npos) return true;
+    node = it->second;
+    path.remove_prefix(slash + 1);
+  }
 }
 
 const RegistryValue* RegistryData::FindValue(std::string_view keyPath,

@@ -8,10 +8,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/win/types.h"
@@ -33,6 +34,36 @@ struct RegistryValue {
   static RegistryValue Text(std::string name, std::string_view text);
 };
 
+// Bounds of a key, as Windows keeps them: a key at most 512 levels below the
+// root, each name in its path at most 255 characters.
+inline constexpr std::size_t kMaxRegistryKeyDepth = 512;
+inline constexpr std::size_t kMaxRegistryKeyNameLength = 255;
+
+// One line of REGEDIT4 text as the reader takes it; a hex list continued over
+// several lines (each ending in a backslash) is one line. The reader and the
+// writer of the file both go through ScanRegistryText, so that they agree on
+// what each line is.
+enum class RegistryLineKind {
+  kOther,       // blank, a comment, the REGEDIT4 line, anything not understood
+  kKey,         // "[HKEY_LOCAL_MACHINE\...]": the values below go to the key
+  kSkippedKey,  // another root, a deletion, a malformed path: the values below go nowhere
+  kRefusedKey,  // a key beyond the bounds: the values below go nowhere
+  kValue,       // a value line
+};
+
+struct RegistryLine {
+  std::string_view raw;  // as it stands in the text, its line ends included
+  RegistryLineKind kind = RegistryLineKind::kOther;
+  std::string keyPath;                 // kKey: the path below HKEY_LOCAL_MACHINE ("" for the root)
+  std::optional<RegistryValue> value;  // kValue (may be moved from)
+};
+
+void ScanRegistryText(std::string_view text, const std::function<void(RegistryLine&)>& visit);
+
+// "HKEY_LOCAL_MACHINE\SYSTEM\..." as "SYSTEM\..."; a path without the root
+// as it is.
+std::string_view KeyPathBelowRoot(std::string_view fullPath);
+
 struct RegistryKey {
   std::string path;
   std::vector<RegistryValue> values;
@@ -41,8 +72,10 @@ struct RegistryKey {
 class RegistryData {
  public:
   // Reads REGEDIT4 text. Lines that are not understood (malformed, of another
-  // root key, deletions) are skipped; a value given twice keeps the last.
-  static RegistryData Parse(std::string_view text);
+  // root key, deletions) are skipped; a value given twice, in one section or
+  // in two sections of the same key, keeps the last. A key beyond the bounds
+  // below is refused with its values, and counted in `refusedKeys`.
+  static RegistryData Parse(std::string_view text, std::size_t* refusedKeys = nullptr);
   std::string Format() const;
 
   // True when the key, or a key below it, is present; the root always is.
@@ -89,9 +122,15 @@ class RegistryData {
   void Reindex();
 
   std::vector<RegistryKey> keys_;
-  Index keyIndex_;                             // upper-cased path -> position in keys_
-  std::vector<NameIndex> valueIndex_;          // per key
-  std::unordered_set<std::string> ancestors_;  // upper-cased paths that have a key below
+  Index keyIndex_;                     // upper-cased path -> position in keys_
+  std::vector<NameIndex> valueIndex_;  // per key
+  // Every key's path as a tree of upper-cased names, each entry keyed by its
+  // parent's node and its name, so that its size is linear in the paths'
+  // lengths (a set of each key's ancestors by their whole paths would hold
+  // the square of a deep key's length); HasKey walks it.
+  static std::string TreeName(std::uint32_t parent, std::string_view name);
+  std::unordered_map<std::string, std::uint32_t> tree_;
+  std::uint32_t nextNode_ = 1;  // node 0 is the root
 };
 
 bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/fd/regular_file.h"
 #include "platform/fd/unique_fd.h"
 #include "platform/prefix/machine_prefix.h"
 
@@ -58,22 +59,6 @@ FileStamp StampOf(const struct stat& st) {
   return stamp;
 }
 
-// At most `limit` + 1 bytes, so that a file that grew past the limit after
-// it was looked at is still found out. False when a read fails.
-bool ReadAtMost(int fd, std::uint64_t limit, std::string* text) {
-  char buffer[65536];
-  while (text->size() <= limit) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, limit + 1 - text->size()));
-    const ssize_t n = read(fd, buffer, want);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    text->append(buffer, static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<FileStamp> StampOfFile(const std::string& path) {
@@ -86,38 +71,27 @@ bool ReadRegistryText(const std::string& path, std::string* text, FileStamp* sta
                       RegistryFileProblem* problem) {
   RegistryFileProblem ignored;
   if (problem == nullptr) problem = &ignored;
-  *problem = RegistryFileProblem::kNone;
-  text->clear();
-  if (stamp != nullptr) *stamp = FileStamp{};
-  // O_NONBLOCK: opening a FIFO without a writer would wait for one for ever.
-  const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  const int fd = file.Get();
-  if (!file) {
-    *problem = errno == ENOENT ? RegistryFileProblem::kMissing : RegistryFileProblem::kUnreadable;
-    return false;
+  const RegularFileRead read = ReadRegularFile(path, kMaxRegistryFileSize, text);
+  if (stamp != nullptr) *stamp = StampOf(read.info);
+  switch (read.problem) {
+    case RegularFileProblem::kNone:
+      *problem = RegistryFileProblem::kNone;
+      return true;
+    case RegularFileProblem::kMissing:
+      *problem = RegistryFileProblem::kMissing;
+      break;
+    case RegularFileProblem::kNotRegular:
+      *problem = RegistryFileProblem::kNotRegular;
+      break;
+    case RegularFileProblem::kTooLarge:
+      *problem = RegistryFileProblem::kTooLarge;
+      break;
+    case RegularFileProblem::kUnreadable:
+    case RegularFileProblem::kBecameShort:
+      *problem = RegistryFileProblem::kUnreadable;
+      break;
   }
-  struct stat st {};
-  if (fstat(fd, &st) != 0) {
-    *problem = RegistryFileProblem::kUnreadable;
-    return false;
-  }
-  if (stamp != nullptr) *stamp = StampOf(st);
-  if (!S_ISREG(st.st_mode)) {
-    *problem = RegistryFileProblem::kNotRegular;
-    return false;
-  }
-  if (static_cast<std::uint64_t>(st.st_size) > kMaxRegistryFileSize) {
-    *problem = RegistryFileProblem::kTooLarge;
-    return false;
-  }
-  text->reserve(static_cast<std::size_t>(st.st_size));
-  const bool read = ReadAtMost(fd, kMaxRegistryFileSize, text);
-  if (!read || text->size() > kMaxRegistryFileSize) {
-    *problem = read ? RegistryFileProblem::kTooLarge : RegistryFileProblem::kUnreadable;
-    text->clear();
-    return false;
-  }
-  return true;
+  return false;
 }
 
 RegistryData ReadRegistryFile(const std::string& path, FileStamp* stamp,

@@ -5,7 +5,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <termios.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <string>
 #include <string_view>
 
 // curses defines macros (OK, ERR, timeout, clear...) that must not leak.
@@ -28,6 +34,38 @@ void WriteAll(int fd, std::string_view bytes) {
   }
 }
 
+// What puts the terminal back as it was found, for a way out that runs no
+// destructor: an exception that nobody catches ends the program through
+// std::terminate, which would leave the terminal in the alternate screen,
+// raw and with the cursor hidden. One screen at a time, as curses has.
+struct Restoration {
+  std::atomic<bool> armed{false};
+  int fd = -1;
+  termios modes{};
+  std::string bytes;  // mouse reports off, the alternate screen left, the cursor shown
+  std::terminate_handler previous = nullptr;
+};
+
+Restoration& TheRestoration() {
+  static Restoration restoration;
+  return restoration;
+}
+
+[[noreturn]] void RestoreAndTerminate() {
+  Restoration& r = TheRestoration();
+  if (r.armed.exchange(false)) {
+    WriteAll(r.fd, r.bytes);
+    tcsetattr(r.fd, TCSANOW, &r.modes);
+  }
+  if (r.previous != nullptr) r.previous();
+  std::abort();
+}
+
+std::string Capability(const char* name) {
+  char* text = tigetstr(const_cast<char*>(name));
+  return text == nullptr || text == reinterpret_cast<char*>(-1) ? std::string() : text;
+}
+
 // The terminal speaks UTF-8 whatever the environment's locale says.
 void UseUtf8CharacterType() {
   setlocale(LC_CTYPE, "");
@@ -48,6 +86,8 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(int fd, std::string* why) {
     return nullptr;
   }
   UseUtf8CharacterType();
+  termios modes{};
+  const bool haveModes = tcgetattr(fd, &modes) == 0;
   std::unique_ptr<CursesScreen> s(new CursesScreen());
   s->fd_ = fd;
   s->out_ = fdopen(dup(fd), "w");
@@ -74,10 +114,19 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(int fd, std::string* why) {
   }
   s->Resize();
   WriteAll(fd, kMouseOn);
+  if (haveModes) {
+    Restoration& r = TheRestoration();
+    r.fd = fd;
+    r.modes = modes;
+    r.bytes = std::string(kMouseOff) + Capability("rmcup") + Capability("cnorm");
+    if (r.previous == nullptr) r.previous = std::set_terminate(RestoreAndTerminate);
+    r.armed = true;
+  }
   return s;
 }
 
 CursesScreen::~CursesScreen() {
+  TheRestoration().armed = false;
   if (screen_ != nullptr) {
     if (!abandoned_) {
       fflush(out_);
@@ -103,6 +152,7 @@ void CursesScreen::Resize() {
 
 void CursesScreen::Abandon() {
   abandoned_ = true;
+  TheRestoration().armed = false;  // nothing is written to a terminal that is gone
 }
 
 int CursesScreen::ColourOf(const Colour& colour) const {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -89,8 +90,15 @@ void TerminalSession::SetLocked(bool locked) {
   }
 }
 
-void TerminalSession::Request(StopRequest request) {
-  if (request == StopRequest::kHangup) {
+bool TerminalSession::TerminalGone() const {
+  pollfd p{fd_, 0, 0};
+  termios modes{};
+  return (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) ||
+         tcgetattr(fd_, &modes) != 0;
+}
+
+void TerminalSession::Request(StopRequest request, bool terminalGone) {
+  if (request == StopRequest::kHangup && terminalGone) {
     hungUp_ = true;
     if (screen_) screen_->Abandon();
   }
@@ -172,7 +180,10 @@ void TerminalSession::ReadLoop() {
             Request(StopRequest::kTerminate);
             break;
           case SIGHUP:
-            Request(StopRequest::kHangup);
+            // A hang-up signal is a request to stop; whether the terminal
+            // went with it is its own question: one that still answers is
+            // put back as it was at the end.
+            Request(StopRequest::kHangup, TerminalGone());
             break;
           case SIGWINCH:
             if (Sink* sink = sink_.load(); sink && !hungUp_) sink->OnResize();
@@ -189,7 +200,7 @@ void TerminalSession::ReadLoop() {
       if (n > 0) {
         parser_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), events);
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        Request(StopRequest::kHangup);  // the terminal is gone
+        Request(StopRequest::kHangup, true);  // the terminal is gone
       }
     }
     for (const InputEvent& e : events) Deliver(e);

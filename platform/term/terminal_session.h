@@ -3,9 +3,10 @@
 // becomes of the requests to stop while the version-up holds the lock.
 //
 // Everything typed before the wizard appears counts as the keys held at start
-// (StartupKeys) and is not input. A hang-up (SIGHUP, or the terminal's reads
-// failing) stops all drawing at once; as a stop request it waits for the lock
-// like the others.
+// (StartupKeys) and is not input. A hang-up (the terminal's reads failing, or
+// SIGHUP with the terminal gone) stops all drawing at once; SIGHUP while the
+// terminal is still there leaves it to be restored at the end. As a stop
+// request either waits for the lock like the others.
 #pragma once
 
 #include <atomic>
@@ -63,7 +64,9 @@ class TerminalSession final : public TerminalControl {
   void ReadLoop();
   void Drain(int waitMs);
   void Deliver(const InputEvent& event);
-  void Request(StopRequest request);
+  // `terminalGone`: the terminal hung up, so nothing is drawn on it any more.
+  void Request(StopRequest request, bool terminalGone = false);
+  bool TerminalGone() const;
   bool Locked();
 
   int fd_ = -1;

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/notes/end_notes.h"
+
 namespace norvane::platform {
 namespace {
 
@@ -149,18 +151,24 @@ void UsbWatcher::Bring(AnnouncedPort port, Announced& announced, int number,
                        const std::string& node) {
   if (announced.number == number && announced.node == node) return;
   std::string error;
+  // The wizard goes on without the ports; the user reads why once the screen
+  // is gone (a note is kept once however often it comes).
+  const auto failed = [this](const std::string& why) {
+    lastError_ = why;
+    AddEndNote("the handset's ports were not announced: " + why);
+  };
   if (announced.number != 0 && announced.number != number) {
-    if (!announcer_.Withdraw(port, announced.number, &error)) lastError_ = error;
+    if (!announcer_.Withdraw(port, announced.number, &error)) failed(error);
     announced = {};
   }
   if (number != 0) {
     if (announcer_.Announce(port, number, node, &error)) {
       announced = {number, node};
     } else {
-      lastError_ = error;
+      failed(error);
     }
   } else if (announced.number != 0) {
-    if (!announcer_.Withdraw(port, announced.number, &error)) lastError_ = error;
+    if (!announcer_.Withdraw(port, announced.number, &error)) failed(error);
     announced = {};
   }
 }

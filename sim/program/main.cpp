@@ -128,6 +128,12 @@ int main(int argc, char** argv) {
   auto clock = platform::RealClock::FromEnvironment();
   platform::InstallClock(clock);
   clock->TightenTimerSlack();  // the handset's loop waits in ppoll by this clock
+  // The prefix another user can write is the wizard's refusal too: the
+  // simulated handset does not announce itself there.
+  if (!platform::PrefixIsPrivate(&error)) {
+    std::fprintf(stderr, "hv82tl-sim: %s\n", error.c_str());
+    return 3;
+  }
   UsbDriver driver(platform::MachinePrefix::Root(), options.handset.faults.keys);
   if (!driver.Prepare(&error)) return Fail("the machine prefix is not writable: " + error);
 

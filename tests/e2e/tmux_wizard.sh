@@ -34,9 +34,18 @@
 #               of the transfer (the run is ended there)
 #   garbage     the happy path against a handset that sends noise before
 #               every answer: the same success, images and status as happy
+#
+# NORVANE_E2E_SLOWDOWN (a whole number, 1 by default; the build sets it for
+# its sanitizers) stretches every wait for the programs to get somewhere: a
+# sanitized build starts and draws several times slower, and what it must
+# show "within a second" it shows within that many seconds.
 set -uo pipefail
 mode=$1 norvane=$2 sim=$3 package=$4 work=$5
 scale=${NORVANE_E2E_TIME_SCALE:-200}
+slow=${NORVANE_E2E_SLOWDOWN:-1}
+[[ $slow =~ ^[1-9][0-9]*$ ]] || slow=1
+# Tenths of a second to wait for what takes `seconds` in a build at full speed.
+tenths() { echo $(( $1 * 10 * slow )); }
 sock=norvane-e2e-$$-$RANDOM
 cols=100 rows=40 sim_args=() delay=
 case $mode in
@@ -76,7 +85,7 @@ NORVANE_PREFIX=$work/prefix NORVANE_TIME_SCALE=$scale \
   "$sim" --package "$package" --report "$report" --ready-file "$ready" "${sim_args[@]}" \
   >"$work/sim.log" 2>&1 &
 sim_pid=$!
-for _ in $(seq 1 100); do [ -s "$ready" ] && break; sleep 0.1; done
+for _ in $(seq 1 "$(tenths 10)"); do [ -s "$ready" ] && break; sleep 0.1; done
 [ -s "$ready" ] || fail "hv82tl-sim did not get ready"
 
 # The wrapper keeps the wizard's status; it ignores SIGHUP itself so that the
@@ -90,7 +99,7 @@ tmux -L "$sock" -f /dev/null new-session -d -s w -x "$cols" -y "$rows" \
 
 screen() { tmux -L "$sock" capture-pane -p -t w 2>/dev/null; }
 wait_for() {  # text [seconds]
-  local limit=$(( ${2:-30} * 10 ))
+  local limit=$(tenths "${2:-30}")
   for _ in $(seq 1 "$limit"); do
     screen | grep -qF -- "$1" && return 0
     sleep 0.1
@@ -103,7 +112,7 @@ expect_buttons() {  # labels... (the page's own setting may be a frame behind it
 }
 percent() { screen | grep -oE '[0-9]+%' | head -n 1 | tr -d '%'; }
 expect_status() {  # status
-  for _ in $(seq 1 100); do [ -s "$status" ] && break; sleep 0.1; done
+  for _ in $(seq 1 "$(tenths 10)"); do [ -s "$status" ] && break; sleep 0.1; done
   [ "$(cat "$status" 2>/dev/null)" = "$1" ] ||
     fail "exit status $(cat "$status" 2>/dev/null), not $1"
 }
@@ -168,7 +177,7 @@ run_bursts() {
 # then pauses: the screen shows it all the same.
 expect_one_percent_soon() {
   wait_for "バージョンを確認中です。" 30
-  for _ in $(seq 1 15); do
+  for _ in $(seq 1 $(( 15 * slow ))); do
     [ "$(percent)" = 1 ] && return 0
     sleep 0.1
   done
@@ -192,7 +201,7 @@ run_check_modes() {
     keys M-n
     wait_for "バージョンアップ中です。" 30
     local seen='' p
-    for _ in $(seq 1 300); do
+    for _ in $(seq 1 "$(tenths 30)"); do
       p=$(percent)
       [ -n "$p" ] && [[ " $seen " != *" $p "* ]] && seen+=" $p"
       [ "$(wc -w <<<"$seen")" -ge 4 ] && break
@@ -283,7 +292,7 @@ if [ "$mode" = interrupts ]; then
   pid=$(cat "$work/pid" 2>/dev/null)
   [ -n "$pid" ] || fail "the wizard's process was not found"
   # The second transfer owns the bar from 53 to 98.
-  for _ in $(seq 1 1200); do
+  for _ in $(seq 1 "$(tenths 120)"); do
     p=$(percent); [ -n "$p" ] && [ "$p" -gt 54 ] && break
     sleep 0.1
   done
@@ -294,13 +303,13 @@ if [ "$mode" = interrupts ]; then
   sleep 0.5
   kill -0 "$pid" 2>/dev/null || fail "the wizard ended in the middle of the version-up"
   tmux -L "$sock" kill-server  # the terminal is closed: SIGHUP
-  for _ in $(seq 1 1200); do [ -s "$status" ] && break; sleep 0.1; done
+  for _ in $(seq 1 "$(tenths 120)"); do [ -s "$status" ] && break; sleep 0.1; done
   [ -s "$status" ] || fail "the wizard did not end after the version-up"
   # It ended on the page the version-up ended on: the success page.
   [ "$(cat "$status")" = 0 ] || fail "exit status $(cat "$status"), not 0"
 else
   if [ "$mode" = pages80x24 ]; then
-    for _ in $(seq 1 600); do
+    for _ in $(seq 1 "$(tenths 60)"); do
       p=$(percent); [ -n "$p" ] && [ "$p" -gt 0 ] && break
       sleep 0.1
     done
@@ -317,7 +326,7 @@ else
 fi
 fi
 
-for _ in $(seq 1 100); do kill -0 "$sim_pid" 2>/dev/null || break; sleep 0.1; done
+for _ in $(seq 1 "$(tenths 10)"); do kill -0 "$sim_pid" 2>/dev/null || break; sleep 0.1; done
 kill -TERM "$sim_pid" 2>/dev/null
 wait "$sim_pid" 2>/dev/null
 sim_pid=

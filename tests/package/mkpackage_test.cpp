@@ -228,6 +228,48 @@ TEST_F(MkpackageTest, ImagesTheWizardCannotUseAreRefused) {
   EXPECT_EQ(ReadAll(output), old) << "the earlier output is left as it was";
 }
 
+TEST_F(MkpackageTest, AnOutputThatIsAnInputIsRefusedAndTheImageKept) {
+  const std::string first = File("victim.img"), second = File("second.img");
+  const Bytes image = HeaderedImage(2000, "ARM1", 3);
+  WriteAll(first, image);
+  WriteAll(second, HeaderedImage(3000, "SHNF", 4));
+  const std::string hardLink = File("hard.img"), softLink = File("soft.img");
+  ASSERT_EQ(link(first.c_str(), hardLink.c_str()), 0);
+  ASSERT_EQ(symlink(first.c_str(), softLink.c_str()), 0);
+  const std::string folder = first.substr(0, first.rfind('/'));
+  const std::string otherPath =
+      folder + "/." + first.substr(first.rfind('/'));  // the same file by another path
+  struct Case {
+    const char* name;
+    std::string arguments;
+  } cases[] = {
+      {"the same path", "--first '" + first + "' --output '" + first + "'"},
+      {"another path", "--first '" + first + "' --output '" + otherPath + "'"},
+      {"a hard link", "--first '" + first + "' --output '" + hardLink + "'"},
+      {"a symbolic link", "--first '" + first + "' --output '" + softLink + "'"},
+      {"the second image",
+       "--first '" + second + "' --second '" + hardLink + "' --output '" + first + "'"},
+  };
+  for (const Case& c : cases) {
+    const Outcome run = Mkpackage(c.arguments);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_NE(run.err.find("itself; nothing was written"), std::string::npos) << c.name << run.err;
+    EXPECT_EQ(ReadAll(first), image) << c.name << ": the image is left byte for byte";
+  }
+}
+
+TEST_F(MkpackageTest, AnOutputLinkIsWrittenThrough) {
+  const std::string image = File("image.img"), target = File("target.bin"), link = File("out.bin");
+  WriteAll(image, HeaderedImage(2000, "ARM1", 3));
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);  // to a file not there yet
+  const Outcome run = Mkpackage("--first '" + image + "' --output '" + link + "'");
+  ASSERT_EQ(run.status, 0) << run.err;
+  struct stat st {};
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link stays a link";
+  EXPECT_FALSE(ReadAll(target).empty()) << "the package is where the link leads";
+}
+
 TEST_F(MkpackageTest, NumbersAreDecimalUnlessHexadecimal) {
   struct Case {
     const char* size;

@@ -14,19 +14,19 @@ namespace {
 
 using namespace norvane::platform;
 
-TEST(TimeScale, AcceptsOneToAHundredThousand) {
+TEST(TimeScale, AcceptsWholeNumbersFromOneToTwoThousand) {
   struct Case {
     const char* text;
     bool valid;
     double value;
-  } cases[] = {{"50", true, 50},     {"1", true, 1},
-               {"1e3", true, 1000},  {"100000", true, 100000},
-               {"2.5", true, 2.5},   {"0.5", false, 0},
-               {"100001", false, 0}, {"99999999999999999999", false, 0},
-               {"1e300", false, 0},  {"0", false, 0},
-               {"-2", false, 0},     {"fast", false, 0},
-               {"5x", false, 0},     {"", false, 0},
-               {"inf", false, 0},    {"nan", false, 0}};
+  } cases[] = {{"50", true, 50},   {"1", true, 1},       {"2000", true, 2000},
+               {"007", true, 7},   {"1e3", false, 0},    {"2.5", false, 0},
+               {"20.5", false, 0}, {" 50", false, 0},    {"50 ", false, 0},
+               {"0x10", false, 0}, {"+5", false, 0},     {"0.5", false, 0},
+               {"2001", false, 0}, {"100000", false, 0}, {"99999999999999999999", false, 0},
+               {"0", false, 0},    {"-2", false, 0},     {"fast", false, 0},
+               {"5x", false, 0},   {"", false, 0},       {"inf", false, 0},
+               {"nan", false, 0}};
   for (const Case& c : cases) {
     auto parsed = ParseTimeScale(c.text);
     EXPECT_EQ(parsed.has_value(), c.valid) << c.text;
@@ -45,7 +45,7 @@ TEST(RealClockTest, MalformedScaleFromEnvironmentStaysOne) {
     unsetenv("NORVANE_TIME_SCALE");
     EXPECT_EQ(clock->scale(), 1.0) << text;
     EXPECT_NE(
-        err.find(std::string("NORVANE_TIME_SCALE='") + text + "' is not a number from 1 to 100000"),
+        err.find(std::string("NORVANE_TIME_SCALE='") + text + "' is not a number from 1 to 2000"),
         std::string::npos)
         << err;
     const std::uint64_t before = clock->Now();

@@ -88,5 +88,52 @@ TEST(SupportLog, WritesARepeatedRecordOnceWithItsCountAndEndsWithTheOutcome) {
   EXPECT_EQ(lines, expected) << text;
 }
 
+// A logs folder that is a link, here to a folder of someone else's logs: the
+// log is not written there and nothing there is pruned. In a folder of the
+// prefix's own, only what the program writes goes.
+TEST(SupportLog, FollowsNoLinkAndPrunesOnlyItsOwnLogs) {
+  FakeUsbTree dir;  // a scratch folder
+  const std::string prefix = dir.root() + "/prefix";
+  const std::string elsewhere = dir.root() + "/elsewhere";
+  std::filesystem::create_directories(prefix);
+  std::filesystem::create_directories(elsewhere);
+  for (int i = 0; i < 25; ++i) {
+    std::ofstream(elsewhere + "/norvane-20000101-0000" + (i < 10 ? "0" : "") + std::to_string(i) +
+                  ".log");
+  }
+  std::filesystem::create_directory_symlink(elsewhere, prefix + "/logs");
+  ::setenv("NORVANE_PREFIX", prefix.c_str(), 1);
+  ResetSupportLog();
+  SetSupportLogHeader({"norvane 1.0.0"});
+  StartSupportLog();
+  EXPECT_EQ(FinishSupportLog("cancelled", ""), "") << "no log through a link";
+  int there = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(elsewhere)) ++there;
+  EXPECT_EQ(there, 25) << "nothing written or deleted in the folder the link leads to";
+
+  // In a real folder: files that only look like logs stay.
+  std::filesystem::remove(prefix + "/logs");
+  std::filesystem::create_directories(prefix + "/logs");
+  const std::vector<std::string> notOurs = {"norvane-notes.log", "norvane-2000-01-01.log",
+                                            "norvane-20000101-000000.log.bak"};
+  for (const std::string& name : notOurs) std::ofstream(prefix + "/logs/" + name);
+  std::filesystem::create_symlink(elsewhere + "/norvane-20000101-000000.log",
+                                  prefix + "/logs/norvane-19990101-000000.log");
+  for (int i = 0; i < 25; ++i) {
+    std::ofstream(prefix + "/logs/norvane-20000101-0000" + (i < 10 ? "0" : "") + std::to_string(i) +
+                  ".log");
+  }
+  ResetSupportLog();
+  StartSupportLog();
+  EXPECT_NE(FinishSupportLog("cancelled", ""), "");
+  ::unsetenv("NORVANE_PREFIX");
+  for (const std::string& name : notOurs) {
+    EXPECT_TRUE(std::filesystem::exists(prefix + "/logs/" + name)) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(prefix + "/logs/norvane-19990101-000000.log"))
+      << "a link named like a log is not a log of ours";
+  EXPECT_TRUE(std::filesystem::exists(elsewhere + "/norvane-20000101-000000.log"));
+}
+
 }  // namespace
 }  // namespace norvane::platform::test

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <thread>
 
 namespace norvane::reliability {
 namespace {
@@ -23,9 +24,22 @@ std::vector<std::string> Entries(const char* folder) {
   return names;
 }
 
+// A sanitizer's runtime starts threads of its own the first time the program
+// starts one (ThreadSanitizer's background thread) and keeps them to the end:
+// they are not a run's, so they are made to exist before anything is looked
+// at, and every look sees them on both sides.
+void StartTheRuntimesThreads() {
+  static const bool started = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)started;
+}
+
 }  // namespace
 
 ProcessResources ProcessResources::Now() {
+  StartTheRuntimesThreads();
   ProcessResources r;
   for (const std::string& fd : Entries("/proc/self/fd")) {
     char target[512] = {};

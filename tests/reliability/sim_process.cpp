@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -45,7 +46,7 @@ SimProcess::SimProcess(const std::string& program, const std::string& prefix, do
       "--report", dir_ + "/report.json"};
   argv.insert(argv.end(), args.begin(), args.end());
   std::vector<std::string> env = {"NORVANE_PREFIX=" + prefix,
-                                  "NORVANE_TIME_SCALE=" + std::to_string(timeScale)};
+                                  "NORVANE_TIME_SCALE=" + std::to_string(std::lround(timeScale))};
   for (char** e = environ; *e != nullptr; ++e) {
     if (std::string(*e).rfind("NORVANE_", 0) != 0) env.emplace_back(*e);
   }

@@ -36,8 +36,41 @@ TEST(RegistryFileTest, ChangesOnlyTheValuesAskedForAndKeepsTheRest) {
   EXPECT_EQ(file->GetString("HKEY_LOCAL_MACHINE\\Software\\Other", "Name"), "a \"b\"");
   file->Remove(kFullDataKey, "Port000");
   file->Remove(kFullDataKey, "Port001");
-  EXPECT_EQ(file->Text(),
-            "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Other]\n\"Name\"=\"a \\\"b\\\"\"\n");
+  // The lines it does not own stay byte for byte, their line ends included.
+  EXPECT_EQ(
+      file->Text(),
+      "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n\"Name\"=\"a \\\"b\\\"\"\r\n");
+}
+
+// The value the wizard reads is the one changed: the last of a value given
+// twice, in one section or in two of the same key; every other line stays.
+TEST(RegistryFileTest, ChangesTheValueTheWizardReadsAndKeepsEveryOtherLine) {
+  const std::string data = "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\R32\\DATA]\n";
+  struct Case {
+    const char* name;
+    std::string before;
+    std::string after;  // once Port000 is set to COM3
+  } cases[] = {
+      {"comments before the first key",
+       "REGEDIT4\n; written by hand\n\n" + data + "\"Port000\"=\"COM5\"\n",
+       "REGEDIT4\n; written by hand\n\n" + data + "\"Port000\"=\"COM3\"\n"},
+      {"a value given twice in one section",
+       "REGEDIT4\n" + data + "\"Port000\"=\"COM5\"\n\"Other\"=\"x\"\n\"PORT000\"=\"COM7\"\n",
+       "REGEDIT4\n" + data + "\"Other\"=\"x\"\n\"Port000\"=\"COM3\"\n"},
+      {"two sections of the key",
+       "REGEDIT4\n" + data + "\"Port000\"=\"COM5\"\n; kept\n\n" + data + "\"Port000\"=\"COM9\"\n",
+       "REGEDIT4\n" + data + "; kept\n\n" + data + "\"Port000\"=\"COM3\"\n"},
+      {"a last line without its end", "REGEDIT4\n" + data + "\"Other\"=\"x\"",
+       "REGEDIT4\n" + data + "\"Other\"=\"x\"\n\"Port000\"=\"COM3\"\n"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    auto file = platform::RegistryWriter::Parse(c.before, &error);
+    ASSERT_TRUE(file) << c.name << ": " << error;
+    file->SetString(kFullDataKey, kPortValue, "COM3");
+    EXPECT_EQ(file->Text(), c.after) << c.name;
+    EXPECT_EQ(file->GetString(kFullDataKey, kPortValue), "COM3") << c.name;
+  }
 }
 
 TEST(RegistryFileTest, RefusesAFileThatIsNotRegedit4) {

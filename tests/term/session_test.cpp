@@ -3,13 +3,17 @@
 // stop wait while the version-up holds the lock.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <condition_variable>
 #include <csignal>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,7 +181,9 @@ TEST_F(SessionTest, StopRequestsWaitForTheLockToLift) {
   EXPECT_EQ(sink_.Inputs().back().code, VK_ESCAPE);
 }
 
-TEST_F(SessionTest, AClosedTerminalStopsTheDrawingAndWaitsLikeTheRest) {
+TEST_F(SessionTest, AHangUpSignalWaitsLikeTheRestAndTheTerminalIsRestored) {
+  termios before{};
+  ASSERT_EQ(tcgetattr(slave_, &before), 0);
   std::string why;
   session_ = TerminalSession::Open(slave_, &why);
   ASSERT_TRUE(session_) << why;
@@ -185,14 +191,96 @@ TEST_F(SessionTest, AClosedTerminalStopsTheDrawingAndWaitsLikeTheRest) {
   session_->EndStartup();
   session_->SetLocked(true);
   ASSERT_EQ(raise(SIGHUP), 0);
-  // Nothing is read from a closed terminal, so no key can tell that the
-  // reader has seen the signal: look until it has.
-  ASSERT_TRUE(Eventually([&] { return session_->HungUp(); }));
-  EXPECT_TRUE(session_->Screen().Abandoned());
+  Type("\t");  // read after the signal, so once it is in the signal was seen
+  ASSERT_TRUE(sink_.WaitForInputs(1));
+  EXPECT_FALSE(session_->HungUp()) << "the terminal is still there";
+  EXPECT_FALSE(session_->Screen().Abandoned());
   EXPECT_TRUE(sink_.Stops().empty());
   session_->SetLocked(false);
   ASSERT_TRUE(sink_.WaitForStops(1));
   EXPECT_EQ(sink_.Stops(), std::vector<StopRequest>{StopRequest::kHangup});
+  session_.reset();
+  termios after{};
+  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  EXPECT_EQ(after.c_lflag & (ECHO | ICANON | ISIG), before.c_lflag & (ECHO | ICANON | ISIG));
+}
+
+// A pty of its own, whose output is kept for the test to read.
+struct BarePty {
+  BarePty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    grantpt(master);
+    unlockpt(master);
+    slave = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  ~BarePty() {
+    if (slave >= 0) close(slave);
+    if (master >= 0) close(master);
+  }
+  std::string Output() const {
+    std::string out;
+    char buffer[4096];
+    pollfd p{master, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) {
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  int master = -1;
+  int slave = -1;
+};
+
+TEST(Session, AClosedTerminalStopsTheDrawingAndWaitsLikeTheRest) {
+  setenv("TERM", "xterm-256color", 1);
+  BarePty pty;
+  ASSERT_GE(pty.slave, 0);
+  RecordingSink sink;
+  std::string why;
+  auto session = TerminalSession::Open(pty.slave, &why);
+  ASSERT_TRUE(session) << why;
+  session->Start(&sink);
+  session->EndStartup();
+  session->SetLocked(true);
+  close(pty.master);  // the terminal goes
+  pty.master = -1;
+  ASSERT_TRUE(Eventually([&] { return session->HungUp(); }));
+  EXPECT_TRUE(session->Screen().Abandoned());
+  EXPECT_TRUE(sink.Stops().empty());
+  session->SetLocked(false);
+  ASSERT_TRUE(sink.WaitForStops(1));
+  EXPECT_EQ(sink.Stops(), std::vector<StopRequest>{StopRequest::kHangup});
+}
+
+// An exception that nobody catches ends the program without its destructors:
+// the terminal is put back all the same.
+TEST(Session, AnUncaughtExceptionLeavesTheTerminalAsItWasFound) {
+  setenv("TERM", "xterm-256color", 1);
+  BarePty pty;
+  ASSERT_GE(pty.slave, 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(pty.slave, &before), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    std::string why;
+    auto session = TerminalSession::Open(pty.slave, &why);
+    if (!session) _exit(2);
+    // As an exception thrown on the user-interface thread and never caught.
+    std::thread([] { throw std::bad_alloc(); }).join();
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << "status " << status;
+  const std::string out = pty.Output();
+  EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos) << "the screen was taken";
+  EXPECT_GT(out.rfind("\x1b[?1049l"), out.rfind("\x1b[?1049h")) << "and given back";
+  EXPECT_GT(out.rfind("\x1b[?25h"), out.rfind("\x1b[?25l")) << "the cursor shows again";
+  EXPECT_NE(out.find("\x1b[?1000l"), std::string::npos) << "mouse reports are off";
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave, &after), 0);
+  EXPECT_EQ(after.c_lflag & (ECHO | ICANON | ISIG), before.c_lflag & (ECHO | ICANON | ISIG));
 }
 
 TEST(Session, NoTerminalIsAClearRefusal) {
