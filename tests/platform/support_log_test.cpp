@@ -68,6 +68,7 @@ TEST(SupportLog, RecordsTheRunAndKeepsTheNewestTwenty) {
 TEST(SupportLog, WritesARepeatedRecordOnceWithItsCountAndEndsWithTheOutcome) {
   FakeUsbTree dir;
   const std::string prefix = dir.root() + "/prefix";
+  std::filesystem::create_directories(prefix);  // the wizard makes it before the log starts
   ::setenv("NORVANE_PREFIX", prefix.c_str(), 1);
   ResetSupportLog();
   SetSupportLogHeader({});
