@@ -13,9 +13,9 @@
 
 #include "platform/ui/surface.h"
 
-#include "platform/term/sheet_snapshot.h"
+#include "platform/shell/sheet_snapshot.h"
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 
 class WindowTreeReader {
  public:
@@ -38,4 +38,4 @@ class WindowTreeReader {
 // "&&" is a plain "&"; a single "&" marks the next character as the mnemonic.
 std::string WithoutMnemonic(const std::string& text);
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/term/page_view.h"
+#include "platform/shell/page_view.h"
 #include "platform/win/types.h"
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 
 struct SheetSnapshot {
   PageView view;
@@ -26,4 +26,4 @@ struct SheetSnapshot {
   HWND ButtonWindow(WizardButton which) const;
 };
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell

@@ -1,12 +1,12 @@
-#include "platform/term/window_tree_reader.h"
+#include "platform/shell/window_tree_reader.h"
 
 #include <optional>
 
-#include "platform/term/shift_jis.h"
-#include "platform/term/side_picture.h"
+#include "platform/shell/shift_jis.h"
+#include "platform/shell/side_picture.h"
 #include "platform/ui/property_sheet.h"
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 namespace {
 
 // Conversions kept before the cache starts afresh (the agreement text and a
@@ -222,4 +222,4 @@ SheetSnapshot WindowTreeReader::Read(HWND sheetWindow) {
   return snap;
 }
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell
