@@ -6,10 +6,21 @@
 namespace norvane::app {
 
 std::optional<ProgramMode> ParseCommandLine(const std::vector<std::string>& args,
-                                            std::string* error) {
+                                            std::string* error, FrontEndChoice* frontEnd) {
   ProgramMode mode = ProgramMode::kWizard;
+  FrontEndChoice choice = FrontEndChoice::kAuto;
   for (const std::string& arg : args) {
     ProgramMode asked;
+    if (arg == "--window" || arg == "--terminal") {
+      const FrontEndChoice wanted =
+          arg == "--window" ? FrontEndChoice::kWindow : FrontEndChoice::kTerminal;
+      if (choice != FrontEndChoice::kAuto && choice != wanted) {
+        *error = "give one of --window and --terminal (see norvane --help)";
+        return std::nullopt;
+      }
+      choice = wanted;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       asked = ProgramMode::kHelp;
     } else if (arg == "--version") {
@@ -27,15 +38,24 @@ std::optional<ProgramMode> ParseCommandLine(const std::vector<std::string>& args
     }
     mode = asked;
   }
+  if (choice != FrontEndChoice::kAuto && mode != ProgramMode::kWizard) {
+    *error = "--window and --terminal go with the wizard only (see norvane --help)";
+    return std::nullopt;
+  }
+  if (frontEnd != nullptr) *frontEnd = choice;
   return mode;
 }
 
 std::string HelpText() {
-  return "Usage: norvane [--check | --version | --help]\n"
+  return "Usage: norvane [--window | --terminal]\n"
+         "       norvane --check | --version | --help\n"
          "\n"
          "The version-up wizard of the HV82TL handset. Without options it runs the\n"
-         "wizard in this terminal.\n"
+         "wizard in a window when a display is there (WAYLAND_DISPLAY or DISPLAY)\n"
+         "and in this terminal otherwise.\n"
          "\n"
+         "  --window   the wizard in a window; without a display it does not start\n"
+         "  --terminal the wizard in this terminal, also when a display is there\n"
          "  --check    check the set-up without touching the handset: the USB serial\n"
          "             devices, the ports announced in the machine prefix, and whether\n"
          "             each port can be opened (and why not); exit 0 when both of the\n"
@@ -57,7 +77,8 @@ std::string HelpText() {
          "                       where the devices are looked for (/sys, /dev)\n"
          "\n"
          "Exit status: 0 success or no update needed, 1 failure, 2 cancelled,\n"
-         "3 not started (no terminal, or a command line that is not understood).\n"
+         "3 not started (no terminal or display, or a command line that is not\n"
+         "understood).\n"
          "After a failure the cause and the support log's path are printed on\n"
          "standard error.\n";
 }

@@ -218,6 +218,7 @@ SheetSnapshot WindowTreeReader::Read(HWND sheetWindow) {
     v.focused = button == focus;
     snap.view.buttons.push_back(std::move(v));
     snap.buttons.push_back(button);
+    snap.buttonRects.push_back(DialogRectOf(button));
   }
   return snap;
 }
