@@ -680,7 +680,7 @@ void GtkView::OpenBox(const BoxRequest& request) {
   }
   GtkWidget* text = gtk_label_new(request.text.c_str());
   gtk_label_set_wrap(GTK_LABEL(text), TRUE);
-  gtk_label_set_max_width_chars(GTK_LABEL(text), 50);
+  gtk_label_set_max_width_chars(GTK_LABEL(text), 90);
   gtk_label_set_xalign(GTK_LABEL(text), 0);
   gtk_box_append(GTK_BOX(row), text);
   gtk_box_append(GTK_BOX(column), row);
@@ -690,6 +690,9 @@ void GtkView::OpenBox(const BoxRequest& request) {
   GtkWidget* focused = nullptr;
   for (std::size_t i = 0; i < request.ids.size(); ++i) {
     GtkWidget* b = gtk_button_new_with_mnemonic(BoxLabelOf(request.ids[i]));
+    std::string name = BoxLabelOf(request.ids[i]);
+    name.erase(std::remove(name.begin(), name.end(), '_'), name.end());
+    NameForAccessibility(b, name);
     gtk_widget_set_size_request(b, DluToPixelsX(50, units_), DluToPixelsY(14, units_));
     g_object_set_data(G_OBJECT(b), "norvane-box-index", GINT_TO_POINTER(static_cast<int>(i) + 1));
     g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkButton* button, gpointer self) {

@@ -419,13 +419,16 @@ def run_window(mode, norvane, sim, package, bmp):
     scale = FAILURE_SCALE if mode == "failure" else SCALE
     sim_proc, report = start_sim(sim, package, prefix, extra, scale)
     env = dict(os.environ, NORVANE_PREFIX=prefix, NORVANE_TIME_SCALE=str(scale))
+    # The accessibility bus and its registry up first, so that the window
+    # finds them when it starts (it asks once).
+    Atspi = atspi()
+    Atspi.get_desktop(0).get_child_count()
     started = time.time()
     wizard = subprocess.Popen([norvane], env=env, stdin=subprocess.DEVNULL,
                               stdout=open(os.path.join(work, "norvane.out"), "w"),
                               stderr=open(os.path.join(work, "norvane.err"), "w"))
     status = None
     try:
-        Atspi = atspi()
         app = find_app(Atspi)
         if app is None:
             fail("the window did not appear on the accessibility bus")
@@ -611,7 +614,12 @@ def main():
             log("SKIP: Xvfb is not installed (scripts/setup installs it)")
             sys.exit(SKIP)
         # A session bus of its own, for the accessibility interface.
-        env = dict(os.environ, NORVANE_GTK_SESSION="1")
+        # The accessibility bus puts its socket in the runtime folder: one of
+        # its own, so that tests running side by side do not share it.
+        runtime = os.path.join(work, "runtime")
+        shutil.rmtree(runtime, ignore_errors=True)
+        os.makedirs(runtime, mode=0o700)
+        env = dict(os.environ, NORVANE_GTK_SESSION="1", XDG_RUNTIME_DIR=runtime)
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         r = subprocess.run(["dbus-run-session", "--", sys.executable, *sys.argv], env=env)
         sys.exit(r.returncode)
