@@ -21,8 +21,7 @@ inline constexpr int EXIT_USAGE = 3;
 // option, an operand or more than one mode. `frontEnd` (if given) receives
 // the choice of --window or --terminal.
 std::optional<ProgramMode> ParseCommandLine(const std::vector<std::string>& args,
-                                            std::string* error,
-                                            FrontEndChoice* frontEnd = nullptr);
+                                            std::string* error, FrontEndChoice* frontEnd = nullptr);
 
 std::string HelpText();
 

@@ -47,8 +47,10 @@ struct BoxLabel {
   const char* label;
 };
 constexpr BoxLabel kBoxLabels[] = {
-    {IDOK, "OK"},           {IDCANCEL, "キャンセル"}, {IDABORT, "中止(_A)"}, {IDRETRY, "再試行(_R)"},
-    {IDIGNORE, "無視(_I)"}, {IDYES, "はい(_Y)"},      {IDNO, "いいえ(_N)"},
+    {IDOK, "OK"},           {IDCANCEL, "キャンセル"},
+    {IDABORT, "中止(_A)"},  {IDRETRY, "再試行(_R)"},
+    {IDIGNORE, "無視(_I)"}, {IDYES, "はい(_Y)"},
+    {IDNO, "いいえ(_N)"},
 };
 
 const char* BoxLabelOf(int id) {
@@ -178,10 +180,14 @@ const char* WizardButtonName(WizardButton which) {
 std::string WithUnderscore(const std::string& label, WizardButton which) {
   std::string out;
   for (char ch : label) {
-    if (ch == '_') out += "__";
-    else out.push_back(ch);
+    if (ch == '_')
+      out += "__";
+    else
+      out.push_back(ch);
   }
-  const char* letter = which == WizardButton::kBack ? "(B)" : which == WizardButton::kNext ? "(N)" : nullptr;
+  const char* letter = which == WizardButton::kBack   ? "(B)"
+                       : which == WizardButton::kNext ? "(N)"
+                                                      : nullptr;
   if (letter != nullptr) {
     const std::size_t at = out.find(letter);
     if (at != std::string::npos) out.insert(at + 1, "_");
@@ -221,10 +227,10 @@ GtkView::GtkView(FrameMailbox& mailbox, Hooks hooks) : mailbox_(mailbox), hooks_
   int height = 0;
   pango_layout_get_pixel_size(layout, &width, &height);
   PangoFontMetrics* metrics = pango_context_get_metrics(
-      pango_layout_get_context(layout), pango_context_get_font_description(pango_layout_get_context(layout)),
-      nullptr);
-  const int fontHeight =
-      PANGO_PIXELS(pango_font_metrics_get_ascent(metrics) + pango_font_metrics_get_descent(metrics));
+      pango_layout_get_context(layout),
+      pango_context_get_font_description(pango_layout_get_context(layout)), nullptr);
+  const int fontHeight = PANGO_PIXELS(pango_font_metrics_get_ascent(metrics) +
+                                      pango_font_metrics_get_descent(metrics));
   pango_font_metrics_unref(metrics);
   g_object_unref(layout);
   units_ = BaseUnitsOf(width, fontHeight > 0 ? fontHeight : height);
@@ -239,7 +245,8 @@ GtkView::GtkView(FrameMailbox& mailbox, Hooks hooks) : mailbox_(mailbox), hooks_
     b.which = which;
     b.widget = gtk_button_new_with_mnemonic("");
     gtk_widget_set_name(b.widget, WizardButtonName(which));
-    g_object_set_data(G_OBJECT(b.widget), "norvane-wizard-button", GINT_TO_POINTER(static_cast<int>(which) + 1));
+    g_object_set_data(G_OBJECT(b.widget), "norvane-wizard-button",
+                      GINT_TO_POINTER(static_cast<int>(which) + 1));
     g_signal_connect(b.widget, "clicked", G_CALLBACK(OnClicked), this);
     gtk_widget_set_visible(b.widget, FALSE);
     gtk_box_append(GTK_BOX(sheetArea_), b.widget);
@@ -267,10 +274,13 @@ bool GtkView::Update() {
   if (taken.frame) {
     Apply(*taken.frame);
     if (frameTimer_ == 0) {
-      frameTimer_ = g_timeout_add(kFrameIntervalMs, [](gpointer self) -> gboolean {
-        static_cast<GtkView*>(self)->FrameDone();
-        return G_SOURCE_REMOVE;
-      }, this);
+      frameTimer_ = g_timeout_add(
+          kFrameIntervalMs,
+          [](gpointer self) -> gboolean {
+            static_cast<GtkView*>(self)->FrameDone();
+            return G_SOURCE_REMOVE;
+          },
+          this);
     }
   }
   if (taken.boxClosed && !taken.box) CloseBox();
@@ -295,9 +305,11 @@ void GtkView::SizeSheet(const shell::SheetSnapshot& snapshot) {
   int right = view.widthDlu;
   int bottom = view.heightDlu;
   int margin = 0;
-  for (std::size_t i = 0; i < snapshot.view.buttons.size() && i < snapshot.buttonRects.size(); ++i) {
+  for (std::size_t i = 0; i < snapshot.view.buttons.size() && i < snapshot.buttonRects.size();
+       ++i) {
     const shell::DluRect& r = snapshot.buttonRects[i];
-    if (snapshot.view.buttons[i].which == WizardButton::kCancel) margin = view.widthDlu - (r.x + r.width);
+    if (snapshot.view.buttons[i].which == WizardButton::kCancel)
+      margin = view.widthDlu - (r.x + r.width);
     bottom = std::max(bottom, r.y + r.height);
   }
   bottom += std::max(margin, 0);
@@ -344,10 +356,11 @@ void GtkView::BuildPage(const shell::SheetSnapshot& snapshot) {
       case ControlKind::kRadioButton:
       case ControlKind::kCheckBox:
         // A radio button says so to the accessibility interface from the start.
-        c.widget = GTK_WIDGET(g_object_new(
-            GTK_TYPE_CHECK_BUTTON, "accessible-role",
-            v.kind == ControlKind::kRadioButton ? GTK_ACCESSIBLE_ROLE_RADIO : GTK_ACCESSIBLE_ROLE_CHECKBOX,
-            nullptr));
+        c.widget = GTK_WIDGET(g_object_new(GTK_TYPE_CHECK_BUTTON, "accessible-role",
+                                           v.kind == ControlKind::kRadioButton
+                                               ? GTK_ACCESSIBLE_ROLE_RADIO
+                                               : GTK_ACCESSIBLE_ROLE_CHECKBOX,
+                                           nullptr));
         if (v.kind == ControlKind::kRadioButton) {
           if (v.groupStart || groupLeader == nullptr) {
             groupLeader = c.widget;
@@ -393,7 +406,8 @@ void GtkView::BuildPage(const shell::SheetSnapshot& snapshot) {
   // The page's controls come before the wizard buttons in the tab order, in
   // the order of their templates.
   for (WizardButtonWidget& b : buttons_) {
-    gtk_box_reorder_child_after(GTK_BOX(sheetArea_), b.widget, gtk_widget_get_last_child(sheetArea_));
+    gtk_box_reorder_child_after(GTK_BOX(sheetArea_), b.widget,
+                                gtk_widget_get_last_child(sheetArea_));
   }
 }
 
@@ -423,7 +437,8 @@ void GtkView::UpdateControl(Control& c, const shell::ControlView& v) {
       }
       break;
     case ControlKind::kGroupBox:
-      if (textChanged) gtk_frame_set_label(GTK_FRAME(c.widget), v.text.empty() ? nullptr : v.text.c_str());
+      if (textChanged)
+        gtk_frame_set_label(GTK_FRAME(c.widget), v.text.empty() ? nullptr : v.text.c_str());
       break;
     case ControlKind::kEdit:
       if (textChanged) {
@@ -435,7 +450,8 @@ void GtkView::UpdateControl(Control& c, const shell::ControlView& v) {
       }
       break;
     case ControlKind::kProgress:
-      gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(c.widget), std::clamp(v.position, 0, 100) / 100.0);
+      gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(c.widget),
+                                    std::clamp(v.position, 0, 100) / 100.0);
       break;
     case ControlKind::kAnimation:
       if (v.picture && v.picture->pixels != c.pixels) {
@@ -476,7 +492,8 @@ void GtkView::UpdateButtons(const shell::SheetSnapshot& snapshot) {
   // Enter presses Finish where it is offered, else Next.
   GtkWidget* defaultButton = nullptr;
   for (const WizardButtonWidget& b : buttons_) {
-    if (b.visible && (b.which == WizardButton::kFinish || (b.which == WizardButton::kNext && !defaultButton))) {
+    if (b.visible &&
+        (b.which == WizardButton::kFinish || (b.which == WizardButton::kNext && !defaultButton))) {
       defaultButton = b.widget;
     }
   }
@@ -566,7 +583,8 @@ void GtkView::UpdateStatus() {
   if (!note_.empty() && ScreenNow() < noteUntil_) line += (line.empty() ? "" : "   ") + note_;
   // The line keeps its height when empty, so that the window does not jump.
   if (line.empty()) line = " ";
-  if (line != gtk_label_get_text(GTK_LABEL(status_))) gtk_label_set_text(GTK_LABEL(status_), line.c_str());
+  if (line != gtk_label_get_text(GTK_LABEL(status_)))
+    gtk_label_set_text(GTK_LABEL(status_), line.c_str());
 }
 
 gboolean GtkView::OnTick(gpointer self) {
@@ -634,13 +652,15 @@ gboolean GtkView::OnCloseRequest(GtkWindow*, gpointer self) {
 void GtkView::OnClicked(GtkButton* button, gpointer self) {
   auto* view = static_cast<GtkView*>(self);
   if (view->updating_) return;
-  if (const int which = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "norvane-wizard-button"))) {
+  if (const int which =
+          GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "norvane-wizard-button"))) {
     for (const WizardButtonWidget& b : view->buttons_) {
       if (static_cast<int>(b.which) + 1 == which && b.hwnd != nullptr) PostClick(b.hwnd);
     }
     return;
   }
-  if (auto* hwnd = static_cast<HWND>(g_object_get_data(G_OBJECT(button), "norvane-hwnd"))) PostClick(hwnd);
+  if (auto* hwnd = static_cast<HWND>(g_object_get_data(G_OBJECT(button), "norvane-hwnd")))
+    PostClick(hwnd);
 }
 
 void GtkView::OnToggled(GtkCheckButton* button, gpointer self) {
@@ -695,11 +715,12 @@ void GtkView::OpenBox(const BoxRequest& request) {
     NameForAccessibility(b, name);
     gtk_widget_set_size_request(b, DluToPixelsX(50, units_), DluToPixelsY(14, units_));
     g_object_set_data(G_OBJECT(b), "norvane-box-index", GINT_TO_POINTER(static_cast<int>(i) + 1));
-    g_signal_connect(b, "clicked", G_CALLBACK(+[](GtkButton* button, gpointer self) {
-                       static_cast<GtkView*>(self)->AnswerBox(
-                           GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "norvane-box-index")) - 1);
-                     }),
-                     this);
+    g_signal_connect(
+        b, "clicked", G_CALLBACK(+[](GtkButton* button, gpointer self) {
+          static_cast<GtkView*>(self)->AnswerBox(
+              GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "norvane-box-index")) - 1);
+        }),
+        this);
     gtk_box_append(GTK_BOX(buttons), b);
     if (static_cast<int>(i) == request.focused) focused = b;
   }
@@ -707,17 +728,20 @@ void GtkView::OpenBox(const BoxRequest& request) {
   gtk_window_set_child(GTK_WINDOW(box_), column);
   GtkEventController* keys = gtk_event_controller_key_new();
   g_signal_connect(keys, "key-pressed",
-                   G_CALLBACK(+[](GtkEventControllerKey*, guint keyval, guint, GdkModifierType, gpointer self) -> gboolean {
+                   G_CALLBACK(+[](GtkEventControllerKey*, guint keyval, guint, GdkModifierType,
+                                  gpointer self) -> gboolean {
                      auto* view = static_cast<GtkView*>(self);
                      if (keyval != GDK_KEY_Escape) return FALSE;
-                     if (view->boxRequest_.cancelIndex >= 0) view->AnswerBox(view->boxRequest_.cancelIndex);
+                     if (view->boxRequest_.cancelIndex >= 0)
+                       view->AnswerBox(view->boxRequest_.cancelIndex);
                      return TRUE;
                    }),
                    this);
   gtk_widget_add_controller(box_, keys);
   g_signal_connect(box_, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer self) -> gboolean {
                      auto* view = static_cast<GtkView*>(self);
-                     if (view->boxRequest_.cancelIndex >= 0) view->AnswerBox(view->boxRequest_.cancelIndex);
+                     if (view->boxRequest_.cancelIndex >= 0)
+                       view->AnswerBox(view->boxRequest_.cancelIndex);
                      return TRUE;
                    }),
                    this);

@@ -30,10 +30,10 @@ struct BoxRequest {
   int serial = 0;
   std::string caption;
   std::string text;
-  UINT icon = 0;                     // MB_ICONQUESTION ...
-  std::vector<int> ids;              // IDYES, IDNO, ...
-  int focused = 0;                   // index of the default button
-  int cancelIndex = -1;              // what Escape and the close button choose (-1: none)
+  UINT icon = 0;         // MB_ICONQUESTION ...
+  std::vector<int> ids;  // IDYES, IDNO, ...
+  int focused = 0;       // index of the default button
+  int cancelIndex = -1;  // what Escape and the close button choose (-1: none)
 };
 
 class FrameMailbox {

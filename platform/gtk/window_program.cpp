@@ -137,7 +137,8 @@ int WindowProgram::Run(const std::function<int()>& wizard) {
   p.frontEnd.reset();
   p.signals.reset();
   const std::string program = ProgramBaseName();
-  for (const std::string& note : notes) std::fprintf(stderr, "%s: %s\n", program.c_str(), note.c_str());
+  for (const std::string& note : notes)
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), note.c_str());
   return status;
 }
 

@@ -16,8 +16,8 @@ struct SheetSnapshot {
   PageView view;
   HWND sheet = nullptr;
   int pageIndex = -1;
-  std::vector<HWND> controls;  // the window of each of view.controls
-  std::vector<HWND> buttons;   // the window of each of view.buttons
+  std::vector<HWND> controls;        // the window of each of view.controls
+  std::vector<HWND> buttons;         // the window of each of view.buttons
   std::vector<DluRect> buttonRects;  // where each of view.buttons is in the sheet
   // view.sidePicture points here; shared so that copies stay valid.
   std::shared_ptr<const PixelSurface> sidePicture;
