@@ -14,6 +14,8 @@ MODE:
              at least four values; the side picture's pixels are the bitmap's;
              success, status 0, both images byte for byte
   failure    a silent handset: the failure page with its reason, status 1
+  scale2     GDK_SCALE=2 (a high-density display): the first three pages where
+             their templates put them; cancelled, status 2
   terminal   --terminal with a display: the terminal wizard (in tmux), no window
   nodisplay  --window without a display: status 3 and a message
 
@@ -107,7 +109,7 @@ def start_xvfb():
         log("SKIP: Xvfb is not installed (scripts/setup installs it)")
         sys.exit(SKIP)
     r, w = os.pipe()
-    proc = subprocess.Popen([xvfb, "-displayfd", str(w), "-screen", "0", "1024x768x24",
+    proc = subprocess.Popen([xvfb, "-displayfd", str(w), "-screen", "0", "1600x1200x24",
                              "-nolisten", "tcp"], pass_fds=[w],
                             stdout=subprocess.DEVNULL, stderr=open(os.path.join(work, "xvfb.log"), "w"))
     os.close(w)
@@ -249,9 +251,15 @@ def by_name(nodes, role, name):
     return None
 
 
+# AT-SPI gives the window's logical pixels; the pointer moves in the
+# screen's, GDK_SCALE of them to one.
+pointer_scale = 1
+
+
 def click(node):
     x, y, w, h = node.rect
-    xdo("mousemove", str(x + w // 2), str(y + h // 2), "click", "1")
+    xdo("mousemove", str((x + w // 2) * pointer_scale), str((y + h // 2) * pointer_scale),
+        "click", "1")
 
 
 def status_line(nodes):
@@ -260,6 +268,14 @@ def status_line(nodes):
 
 
 # ---- the checks ------------------------------------------------------------
+
+
+def cpu_seconds(pid, thread=None):
+    """The process's CPU time, or one thread's (GTK's is the main thread)."""
+    path = "/proc/%d/stat" % pid if thread is None else "/proc/%d/task/%d/stat" % (pid, thread)
+    with open(path) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def base_units(nodes):
@@ -419,6 +435,10 @@ def run_window(mode, norvane, sim, package, bmp):
     scale = FAILURE_SCALE if mode == "failure" else SCALE
     sim_proc, report = start_sim(sim, package, prefix, extra, scale)
     env = dict(os.environ, NORVANE_PREFIX=prefix, NORVANE_TIME_SCALE=str(scale))
+    if mode == "scale2":
+        global pointer_scale
+        env["GDK_SCALE"] = "2"
+        pointer_scale = 2
     # The accessibility bus and its registry up first, so that the window
     # finds them when it starts (it asks once).
     Atspi = atspi()
@@ -438,6 +458,24 @@ def run_window(mode, norvane, sim, package, bmp):
         nodes = wait_page(Atspi, app, 0)
         shot = screenshot("page0-start")
         check_geometry(0, nodes)
+        if mode == "scale2":
+            for page in (1, 2):
+                xdo("key", "alt+n")
+                nodes = wait_page(Atspi, app, page)
+                screenshot("page%d-scale2" % page)
+                check_geometry(page, nodes)
+                if page == 1:
+                    click(by_name(nodes, "radio button", "同意する"))
+                    time.sleep(0.3)
+            xdo("key", "Escape")
+            time.sleep(0.5)
+            screenshot("page2-scale2-cancel")
+            xdo("key", "alt+y")  # はい(Y): the wizard ends
+            try:
+                status = wizard.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                fail("the wizard did not end after Cancel")
+            return
         check_side_picture(bmp, shot, nodes)
         xdo("key", "alt+n")  # keys
 
@@ -496,12 +534,22 @@ def run_window(mode, norvane, sim, package, bmp):
                         values.add(round(n.value, 3))
 
             nodes = wait_page(Atspi, app, 5, timeout=30)
+            cpu_start, wall_start = cpu_seconds(wizard.pid), time.time()
+            gtk_start = cpu_seconds(wizard.pid, wizard.pid)
             screenshot("page5-version-up")
             check_geometry(5, nodes)
             refuse_while_locked(Atspi, app, 5)
             time.sleep(1.0)
             screenshot("page5-version-up-later")
             nodes = wait_page(Atspi, app, 6, timeout=120, watch=watch)
+            cpu, wall = cpu_seconds(wizard.pid) - cpu_start, time.time() - wall_start
+            gtk_cpu = cpu_seconds(wizard.pid, wizard.pid) - gtk_start
+            log("GTK's thread during the version-up: %.1f s in %.1f s (%.1f %% of a core)" %
+                (gtk_cpu, wall, 100 * gtk_cpu / max(wall, 0.1)))
+            # A figure for the log, not a check: the whole program, with the
+            # version-up's own work, at a time scale of SCALE.
+            log("norvane's CPU during the version-up: %.1f s in %.1f s (%.1f %% of a core) at "
+                "time scale %d" % (cpu, wall, 100 * cpu / max(wall, 0.1), SCALE))
             log("progress values seen:", sorted(values))
             if len(values) < 4:
                 fail("the bar took %d values during the version-up, not four" % len(values))
@@ -540,7 +588,7 @@ def run_window(mode, norvane, sim, package, bmp):
             sim_proc.wait(timeout=10)
         xvfb.terminate()
         xvfb.wait(timeout=10)
-    want = 0 if mode == "happy" else 1
+    want = {"happy": 0, "failure": 1, "scale2": 2}[mode]
     if status != want:
         fail("status %s, not %d" % (status, want))
     if mode == "happy":
@@ -623,7 +671,7 @@ def main():
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         r = subprocess.run(["dbus-run-session", "--", sys.executable, *sys.argv], env=env)
         sys.exit(r.returncode)
-    if mode in ("happy", "failure"):
+    if mode in ("happy", "failure", "scale2"):
         run_window(mode, norvane, sim, package, bmp)
     elif mode == "terminal":
         run_terminal(norvane)
