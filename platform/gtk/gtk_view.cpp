@@ -566,6 +566,29 @@ void GtkView::Apply(const WindowFrame& frame) {
     shown_ = true;
     gtk_window_present(GTK_WINDOW(window_));
   }
+  if (snap.icon.get() != shownIcon_ && snap.icon != nullptr) SetIcon(*snap.icon);
+}
+
+void GtkView::SetIcon(const shell::IconPixels& icon) {
+  GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window_));
+  if (surface == nullptr) return;  // not realised yet: the next frame
+  shownIcon_ = &icon;
+  std::vector<std::uint8_t> rgba;
+  rgba.reserve(icon.argb.size() * 4);
+  for (std::uint32_t p : icon.argb) {
+    rgba.push_back(static_cast<std::uint8_t>(p >> 16));
+    rgba.push_back(static_cast<std::uint8_t>(p >> 8));
+    rgba.push_back(static_cast<std::uint8_t>(p));
+    rgba.push_back(static_cast<std::uint8_t>(p >> 24));
+  }
+  GBytes* bytes = g_bytes_new(rgba.data(), rgba.size());
+  GdkTexture* texture = gdk_memory_texture_new(icon.width, icon.height, GDK_MEMORY_R8G8B8A8, bytes,
+                                               static_cast<gsize>(icon.width) * 4);
+  g_bytes_unref(bytes);
+  GList* list = g_list_append(nullptr, texture);
+  gdk_toplevel_set_icon_list(GDK_TOPLEVEL(surface), list);
+  g_list_free(list);
+  g_object_unref(texture);
 }
 
 void GtkView::ShowNote(const std::string& text) {

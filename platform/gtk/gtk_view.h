@@ -68,6 +68,7 @@ class GtkView {
   void UpdateControl(Control& c, const shell::ControlView& v);
   void UpdateButtons(const shell::SheetSnapshot& snapshot);
   void UpdateStatus();
+  void SetIcon(const shell::IconPixels& icon);
   void SizeSheet(const shell::SheetSnapshot& snapshot);
   void Place(GtkWidget* widget, const shell::DluRect& rect);
   void OpenBox(const BoxRequest& box);
@@ -107,6 +108,7 @@ class GtkView {
   int shownPage_ = -1;
   HWND treeFocus_ = nullptr;
   const void* shownPicture_ = nullptr;
+  const void* shownIcon_ = nullptr;  // kept alive by frame_'s snapshot
   bool updating_ = false;
   bool shown_ = false;
   std::string note_;

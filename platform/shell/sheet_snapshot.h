@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/shell/page_view.h"
+#include "platform/shell/window_icon.h"
 #include "platform/win/types.h"
 
 namespace norvane::platform::shell {
@@ -21,6 +22,8 @@ struct SheetSnapshot {
   std::vector<DluRect> buttonRects;  // where each of view.buttons is in the sheet
   // view.sidePicture points here; shared so that copies stay valid.
   std::shared_ptr<const PixelSurface> sidePicture;
+  // The sheet's icon (WM_GETICON); nullptr: none, or one that is not read.
+  std::shared_ptr<const IconPixels> icon;
 
   // nullptr when the page has no such control or button.
   HWND ControlWindow(int id) const;

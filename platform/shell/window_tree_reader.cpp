@@ -145,12 +145,23 @@ std::shared_ptr<const PixelSurface> WindowTreeReader::SidePicture(HWND page) {
   return picture_;
 }
 
+std::shared_ptr<const IconPixels> WindowTreeReader::Icon(HWND sheet) {
+  const auto icon = reinterpret_cast<HICON>(SendMessage(sheet, WM_GETICON, ICON_BIG, 0));
+  if (icon != iconOf_) {
+    iconOf_ = icon;
+    std::optional<IconPixels> pixels = icon != nullptr ? IconPixelsOf(icon) : std::nullopt;
+    icon_ = pixels ? std::make_shared<const IconPixels>(std::move(*pixels)) : nullptr;
+  }
+  return icon_;
+}
+
 SheetSnapshot WindowTreeReader::Read(HWND sheetWindow) {
   SheetSnapshot snap;
   auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(sheetWindow));
   if (sheet == nullptr) return snap;
   snap.sheet = sheetWindow;
   snap.view.caption = Utf8(TextOf(sheetWindow));
+  snap.icon = Icon(sheetWindow);
   snap.pageIndex = sheet->GetActiveIndex();
   CPropertyPage* page = sheet->GetActivePage();
   HWND pageWindow = page != nullptr ? page->m_hWnd : nullptr;

@@ -392,6 +392,22 @@ def check_side_picture(bmp, shot, nodes):
         log("side picture: %d pixels as the bitmap's" % seen)
 
 
+def check_icon():
+    """The wizard's icon on the window, as the desktop reads it (32 x 32)."""
+    windows = subprocess.run(["xdotool", "search", "--name", "HV82TL"], capture_output=True,
+                             text=True).stdout.split()
+    if not windows:
+        fail("no window named after the sheet's caption")
+        return
+    if shutil.which("xprop") is None:
+        log("xprop is not installed: the icon is not looked at")
+        return
+    icon = subprocess.run(["xprop", "-id", windows[0], "_NET_WM_ICON"], capture_output=True,
+                          text=True).stdout
+    if "Icon (32 x 32)" not in icon:
+        fail("the window has not the wizard's icon: " + icon[:200])
+
+
 def check_consent_tree(nodes):
     for name in ("同意する", "同意しない"):
         if by_name(nodes, "radio button", name) is None:
@@ -481,6 +497,7 @@ def run_window(mode, norvane, sim, package, bmp):
 
         nodes = wait_page(Atspi, app, 1)
         screenshot("page1-consent")
+        check_icon()
         check_consent_tree(nodes)
         check_geometry(1, nodes)
         nxt = by_name(nodes, "push button", "次へ(N) >")
