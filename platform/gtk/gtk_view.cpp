@@ -122,6 +122,34 @@ void SetPicture(GtkWidget* area, const shell::PixelSurface& pixels) {
   gtk_widget_queue_draw(area);
 }
 
+// The system's texts end their lines in CR LF, as Windows draws them; GTK
+// takes LF alone.
+std::string Lines(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+// The characters of the longest line of a UTF-8 text.
+int LongestLine(const std::string& text) {
+  int longest = 0;
+  int line = 0;
+  for (unsigned char ch : text) {
+    if (ch == '\n') {
+      line = 0;
+    } else if ((ch & 0xC0) != 0x80) {
+      longest = std::max(longest, ++line);
+    }
+  }
+  return longest;
+}
+
+constexpr int kBoxLineChars = 60;
+
 // A text that its rectangle cannot hold in the window's font (whose lines
 // and glyphs differ from the template's font) is set a little smaller, so
 // that nothing is cut off and nothing runs into the next control.
@@ -419,7 +447,7 @@ void GtkView::UpdateControl(Control& c, const shell::ControlView& v) {
   switch (c.kind) {
     case ControlKind::kStatic:
       if (textChanged) {
-        gtk_label_set_text(GTK_LABEL(c.widget), v.text.c_str());
+        gtk_label_set_text(GTK_LABEL(c.widget), Lines(v.text).c_str());
         FitLabel(c.widget, ToPixels(v.rect, units_));
       }
       break;
@@ -443,7 +471,7 @@ void GtkView::UpdateControl(Control& c, const shell::ControlView& v) {
     case ControlKind::kEdit:
       if (textChanged) {
         GtkTextBuffer* buffer = gtk_text_view_get_buffer(GTK_TEXT_VIEW(c.inner));
-        gtk_text_buffer_set_text(buffer, v.text.c_str(), -1);
+        gtk_text_buffer_set_text(buffer, Lines(v.text).c_str(), -1);
         GtkTextIter start;
         gtk_text_buffer_get_start_iter(buffer, &start);
         gtk_text_buffer_place_cursor(buffer, &start);
@@ -721,9 +749,15 @@ void GtkView::OpenBox(const BoxRequest& request) {
     gtk_widget_set_valign(image, GTK_ALIGN_START);
     gtk_box_append(GTK_BOX(row), image);
   }
-  GtkWidget* text = gtk_label_new(request.text.c_str());
-  gtk_label_set_wrap(GTK_LABEL(text), TRUE);
-  gtk_label_set_max_width_chars(GTK_LABEL(text), 90);
+  const std::string lines = Lines(request.text);
+  GtkWidget* text = gtk_label_new(lines.c_str());
+  // The box's lines as the text breaks them; only a line too long for a box
+  // is wrapped (a wrapped label in a box that fits its content measures
+  // badly in GTK 4.8).
+  if (LongestLine(lines) > kBoxLineChars) {
+    gtk_label_set_wrap(GTK_LABEL(text), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(text), kBoxLineChars);
+  }
   gtk_label_set_xalign(GTK_LABEL(text), 0);
   gtk_box_append(GTK_BOX(row), text);
   gtk_box_append(GTK_BOX(column), row);

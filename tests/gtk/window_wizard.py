@@ -522,6 +522,12 @@ def run_window(mode, norvane, sim, package, bmp):
         nodes = wait_page(Atspi, app, 3, timeout=30)
         screenshot("page3-check")
         if mode == "failure":
+            # SIGINT is the user's Cancel: refused here, with the note.
+            wizard.send_signal(signal.SIGINT)
+            time.sleep(0.3)
+            note = status_line(read_tree(Atspi, app))
+            if "中断できません" not in note:
+                fail("check page: SIGINT gave no note (status line '%s')" % note)
             refuse_while_locked(Atspi, app, 3)
             nodes = wait_page(Atspi, app, 8, timeout=90)
             shot = screenshot("page8-failure")
