@@ -440,8 +440,12 @@ void GtkView::BuildPage(const shell::SheetSnapshot& snapshot) {
 }
 
 void GtkView::UpdateControl(Control& c, const shell::ControlView& v) {
-  gtk_widget_set_visible(c.widget, v.visible);
-  gtk_widget_set_sensitive(c.widget, v.enabled);
+  // Only what changed is set: each change costs GTK a layout, a redraw and a
+  // word to the accessibility interface.
+  if (gtk_widget_get_visible(c.widget) != v.visible) gtk_widget_set_visible(c.widget, v.visible);
+  if (gtk_widget_get_sensitive(c.widget) != v.enabled) {
+    gtk_widget_set_sensitive(c.widget, v.enabled);
+  }
   const bool textChanged = v.text != c.text;
   c.text = v.text;
   switch (c.kind) {
@@ -478,8 +482,11 @@ void GtkView::UpdateControl(Control& c, const shell::ControlView& v) {
       }
       break;
     case ControlKind::kProgress:
-      gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(c.widget),
-                                    std::clamp(v.position, 0, 100) / 100.0);
+      if (v.position != c.position) {
+        c.position = v.position;
+        gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(c.widget),
+                                      std::clamp(v.position, 0, 100) / 100.0);
+      }
       break;
     case ControlKind::kAnimation:
       if (v.picture && v.picture->pixels != c.pixels) {
@@ -514,8 +521,10 @@ void GtkView::UpdateButtons(const shell::SheetSnapshot& snapshot) {
       }
       if (i < snapshot.buttonRects.size()) Place(b.widget, snapshot.buttonRects[i]);
     }
-    gtk_widget_set_visible(b.widget, b.visible);
-    gtk_widget_set_sensitive(b.widget, b.enabled);
+    if (gtk_widget_get_visible(b.widget) != b.visible) gtk_widget_set_visible(b.widget, b.visible);
+    if (gtk_widget_get_sensitive(b.widget) != b.enabled) {
+      gtk_widget_set_sensitive(b.widget, b.enabled);
+    }
   }
   // Enter presses Finish where it is offered, else Next.
   GtkWidget* defaultButton = nullptr;
@@ -525,7 +534,9 @@ void GtkView::UpdateButtons(const shell::SheetSnapshot& snapshot) {
       defaultButton = b.widget;
     }
   }
-  gtk_window_set_default_widget(GTK_WINDOW(window_), defaultButton);
+  if (gtk_window_get_default_widget(GTK_WINDOW(window_)) != defaultButton) {
+    gtk_window_set_default_widget(GTK_WINDOW(window_), defaultButton);
+  }
 }
 
 void GtkView::FocusFromTree(const shell::SheetSnapshot& snapshot) {

@@ -61,6 +61,7 @@ class GtkView {
     GtkWidget* inner = nullptr;   // the text view of an edit box
     std::string text;
     std::vector<std::uint32_t> pixels;  // the animation's frame shown
+    int position = -1;                  // the progress bar's
   };
 
   void Apply(const WindowFrame& frame);

@@ -103,11 +103,6 @@ std::unique_ptr<WindowProgram> WindowProgram::Open(std::string* why) {
   Parts* raw = &p;
   p.mailbox = std::make_unique<FrameMailbox>([raw] { g_idle_add(Parts::OnMail, raw); });
   p.frontEnd = std::make_unique<WindowFrontEnd>(*p.mailbox, &p.inhibitor);
-  GtkView::Hooks hooks;
-  hooks.close = [raw] { return raw->frontEnd->Request(shell::StopRequest::kInterrupt); };
-  hooks.wantFrame = [raw] { raw->frontEnd->Poke(); };
-  hooks.answered = [] { TheClock().Notify(); };
-  p.view = std::make_unique<GtkView>(*p.mailbox, std::move(hooks));
   if (p.signals->Ok()) {
     p.signalSource = g_unix_fd_add(p.signals->Fd(), G_IO_IN, Parts::OnSignal, raw);
   }
@@ -125,6 +120,15 @@ int WindowProgram::Run(const std::function<int()>& wizard) {
     }
     p.mailbox->Quit();
   });
+  // The window is made while the wizard starts (its fonts take a while to
+  // load); what the wizard hands over meanwhile waits in the mailbox, which
+  // GTK's loop looks at once it runs.
+  Parts* raw = &p;
+  GtkView::Hooks hooks;
+  hooks.close = [raw] { return raw->frontEnd->Request(shell::StopRequest::kInterrupt); };
+  hooks.wantFrame = [raw] { raw->frontEnd->Poke(); };
+  hooks.answered = [] { TheClock().Notify(); };
+  p.view = std::make_unique<GtkView>(*p.mailbox, std::move(hooks));
   g_main_loop_run(p.loop);
   ui.join();
   const std::vector<std::string> notes = p.frontEnd->Notes();
