@@ -260,6 +260,11 @@ GtkView::GtkView(FrameMailbox& mailbox, Hooks hooks) : mailbox_(mailbox), hooks_
   const int fontHeight = PANGO_PIXELS(pango_font_metrics_get_ascent(metrics) +
                                       pango_font_metrics_get_descent(metrics));
   pango_font_metrics_unref(metrics);
+  // The Japanese face loads now, while the wizard starts, rather than when
+  // the first page is laid out.
+  pango_layout_set_text(layout, "ウィザード", -1);
+  int ignored = 0;
+  pango_layout_get_pixel_size(layout, &ignored, &ignored);
   g_object_unref(layout);
   units_ = BaseUnitsOf(width, fontHeight > 0 ? fontHeight : height);
 
