@@ -583,6 +583,7 @@ void GtkView::Apply(const WindowFrame& frame) {
     shownSheet_ = snap.sheet;
     shownPage_ = snap.pageIndex;
     treeFocus_ = nullptr;
+    note_.clear();  // a refusal's note belongs to the page it was made on
     BuildPage(snap);
     SizeSheet(snap);
   }
