@@ -14,8 +14,9 @@ MODE:
              at least four values; the side picture's pixels are the bitmap's;
              success, status 0, both images byte for byte
   failure    a silent handset: the failure page with its reason, status 1
-  scale2     GDK_SCALE=2 (a high-density display): the first three pages where
-             their templates put them; cancelled, status 2
+  scale2     GDK_SCALE=2 (a high-density display), the keyboard alone: the
+             first three pages where their templates put them; cancelled,
+             status 2
   terminal   --terminal with a display: the terminal wizard (in tmux), no window
   nodisplay  --window without a display: status 3 and a message
 
@@ -481,8 +482,13 @@ def run_window(mode, norvane, sim, package, bmp):
                 screenshot("page%d-scale2" % page)
                 check_geometry(page, nodes)
                 if page == 1:
-                    click(by_name(nodes, "radio button", "同意する"))
+                    # The keyboard alone: the arrow within the radio buttons,
+                    # Space to choose.
+                    xdo("key", "Left", "space")
                     time.sleep(0.3)
+                    nxt = by_name(read_tree(Atspi, app), "push button", "次へ(N) >")
+                    if nxt is None or not nxt.sensitive:
+                        fail("consent page: the keys did not choose 同意する")
             xdo("key", "Escape")
             time.sleep(0.5)
             screenshot("page2-scale2-cancel")
