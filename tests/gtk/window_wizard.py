@@ -14,6 +14,8 @@ MODE:
              at least four values; the side picture's pixels are the bitmap's;
              success, status 0, both images byte for byte
   failure    a silent handset: the failure page with its reason, status 1
+  sigterm    a silent handset, SIGTERM during the check: held until the check
+             has ended, then the wizard ends on the failure page, status 1
   scale2     GDK_SCALE=2 (a high-density display), the keyboard alone: the
              first three pages where their templates put them; cancelled,
              status 2
@@ -448,8 +450,8 @@ def run_window(mode, norvane, sim, package, bmp):
     prefix = os.path.join(work, "prefix")
     shutil.rmtree(prefix, ignore_errors=True)
     os.makedirs(prefix, mode=0o700)
-    extra = ["--silent-from", "start"] if mode == "failure" else []
-    scale = FAILURE_SCALE if mode == "failure" else SCALE
+    extra = ["--silent-from", "start"] if mode in ("failure", "sigterm") else []
+    scale = FAILURE_SCALE if mode in ("failure", "sigterm") else SCALE
     sim_proc, report = start_sim(sim, package, prefix, extra, scale)
     env = dict(os.environ, NORVANE_PREFIX=prefix, NORVANE_TIME_SCALE=str(scale))
     if mode == "scale2":
@@ -527,7 +529,16 @@ def run_window(mode, norvane, sim, package, bmp):
 
         nodes = wait_page(Atspi, app, 3, timeout=30)
         screenshot("page3-check")
-        if mode == "failure":
+        if mode == "sigterm":
+            wizard.send_signal(signal.SIGTERM)
+            time.sleep(0.5)
+            if wizard.poll() is not None or page_of(read_tree(Atspi, app)) != 3:
+                fail("SIGTERM during the check was not held (status %s)" % wizard.poll())
+            try:
+                status = wizard.wait(timeout=90)
+            except subprocess.TimeoutExpired:
+                fail("the wizard did not end after the check with SIGTERM held")
+        elif mode == "failure":
             # SIGINT is the user's Cancel: refused here, with the note.
             wizard.send_signal(signal.SIGINT)
             time.sleep(0.3)
@@ -602,10 +613,11 @@ def run_window(mode, norvane, sim, package, bmp):
                     time.sleep(0.2)
                     screenshot("page6-notice")
                     xdo("key", "Return")  # the box's default button
-        try:
-            status = wizard.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            fail("the wizard did not end after Finish")
+        if status is None:
+            try:
+                status = wizard.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                fail("the wizard did not end after Finish")
     finally:
         if wizard.poll() is None:
             wizard.terminate()
@@ -617,7 +629,7 @@ def run_window(mode, norvane, sim, package, bmp):
             sim_proc.wait(timeout=10)
         xvfb.terminate()
         xvfb.wait(timeout=10)
-    want = {"happy": 0, "failure": 1, "scale2": 2}[mode]
+    want = {"happy": 0, "failure": 1, "sigterm": 1, "scale2": 2}[mode]
     if status != want:
         fail("status %s, not %d" % (status, want))
     if mode == "happy":
@@ -700,7 +712,7 @@ def main():
         env.pop("DBUS_SESSION_BUS_ADDRESS", None)
         r = subprocess.run(["dbus-run-session", "--", sys.executable, *sys.argv], env=env)
         sys.exit(r.returncode)
-    if mode in ("happy", "failure", "scale2"):
+    if mode in ("happy", "failure", "sigterm", "scale2"):
         run_window(mode, norvane, sim, package, bmp)
     elif mode == "terminal":
         run_terminal(norvane)
