@@ -587,7 +587,6 @@ void GtkView::Apply(const WindowFrame& frame) {
     BuildPage(snap);
     SizeSheet(snap);
   }
-  std::vector<const shell::ControlView*> byWindow;
   for (Control& c : controls_) {
     for (std::size_t i = 0; i < snap.controls.size() && i < snap.view.controls.size(); ++i) {
       if (snap.controls[i] == c.hwnd) UpdateControl(c, snap.view.controls[i]);
