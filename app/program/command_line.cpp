@@ -6,10 +6,21 @@
 namespace norvane::app {
 
 std::optional<ProgramMode> ParseCommandLine(const std::vector<std::string>& args,
-                                            std::string* error) {
+                                            std::string* error, FrontEndChoice* frontEnd) {
   ProgramMode mode = ProgramMode::kWizard;
+  FrontEndChoice choice = FrontEndChoice::kAuto;
   for (const std::string& arg : args) {
     ProgramMode asked;
+    if (arg == "--window" || arg == "--terminal") {
+      const FrontEndChoice wanted =
+          arg == "--window" ? FrontEndChoice::kWindow : FrontEndChoice::kTerminal;
+      if (choice != FrontEndChoice::kAuto && choice != wanted) {
+        *error = "give one of --window and --terminal (see norvane --help)";
+        return std::nullopt;
+      }
+      choice = wanted;
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       asked = ProgramMode::kHelp;
     } else if (arg == "--version") {
@@ -27,16 +38,25 @@ std::optional<ProgramMode> ParseCommandLine(const std::vector<std::string>& args
     }
     mode = asked;
   }
+  if (choice != FrontEndChoice::kAuto && mode != ProgramMode::kWizard) {
+    *error = "--window and --terminal go with the wizard only (see norvane --help)";
+    return std::nullopt;
+  }
+  if (frontEnd != nullptr) *frontEnd = choice;
   return mode;
 }
 
 std::string HelpText() {
-  return "Usage: norvane [--check | --version | --help]\n"
+  return "Usage: norvane [--window | --terminal]\n"
+         "       norvane --check | --version | --help\n"
          "\n"
          "The version-up wizard of the HV82TL handset. Without options it runs the\n"
-         "wizard in this terminal (standard input and standard output must both be\n"
-         "the terminal).\n"
+         "wizard in a window when a display is there (WAYLAND_DISPLAY or DISPLAY)\n"
+         "and in this terminal otherwise (standard input and standard output must\n"
+         "then both be the terminal).\n"
          "\n"
+         "  --window   the wizard in a window; without a display it does not start\n"
+         "  --terminal the wizard in this terminal, also when a display is there\n"
          "  --check    check the set-up without the wizard: the USB serial devices, the\n"
          "             ports announced in the machine prefix, and whether each port can\n"
          "             be opened (and why not). Nothing is written to the handset, but\n"
@@ -63,9 +83,9 @@ std::string HelpText() {
          "  0  the handset was rewritten (the success page)\n"
          "  1  the version-up failed (the failure page)\n"
          "  2  cancelled by the user\n"
-         "  3  not started: no terminal, no resources, a command line that is not\n"
-         "     understood, malformed NORVANE_USB_* settings, or another wizard on the\n"
-         "     same machine prefix\n"
+         "  3  not started: no terminal or display, no resources, a command line\n"
+         "     that is not understood, malformed NORVANE_USB_* settings, a machine\n"
+         "     prefix that others can write, or another wizard on the same prefix\n"
          "  4  no update needed: the handset's version is newer than the package's\n"
          "Exit status of --check: 0 both of the handset's ports are found and usable,\n"
          "1 not, 3 malformed NORVANE_USB_* settings. --help and --version end with 0.\n"

@@ -33,7 +33,9 @@ int main(int argc, char** argv) {
   using namespace norvane;
   platform::InstallResourceModule(&res::ProgramResources());
   std::string why;
-  const auto mode = app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &why);
+  app::FrontEndChoice choice = app::FrontEndChoice::kAuto;
+  const auto mode =
+      app::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), &why, &choice);
   if (!mode) {
     std::fprintf(stderr, "norvane: %s\n", why.c_str());
     return app::EXIT_USAGE;
@@ -68,12 +70,11 @@ int main(int argc, char** argv) {
   }
   int status = app::EXIT_NOT_STARTED;
   {
-    const std::unique_ptr<platform::FrontEnd> frontEnd = app::ChooseFrontEnd(&why);
+    const std::unique_ptr<app::ChosenFrontEnd> frontEnd = app::ChooseFrontEnd(choice, &why);
     if (frontEnd == nullptr) {
       std::fprintf(stderr, "norvane: %s\n", why.c_str());
     } else {
-      platform::ScopedFrontEnd installed(frontEnd.get());
-      status = platform::AfxWinMain();
+      status = frontEnd->Run([] { return platform::AfxWinMain(); });
     }
   }
   support.End(status, stderr);

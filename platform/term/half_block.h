@@ -7,21 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/shell/pixel_surface.h"
+
 namespace norvane::platform::term {
 
-// 24-bit pixels, 0xRRGGBB, row by row from the top.
-struct PixelSurface {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
-
-  std::uint32_t At(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                  static_cast<std::size_t>(x)];
-  }
-};
-
-inline constexpr std::uint32_t kTransparentWhite = 0xFFFFFF;
+using shell::kTransparentWhite;
+using shell::PixelSurface;
 
 // One half of a cell: a colour, or nothing (the page background).
 struct HalfPixel {

@@ -7,9 +7,8 @@
 #include <optional>
 
 #include "platform/term/input_event.h"
-#include "platform/term/interrupt_policy.h"
 #include "platform/term/layout.h"
-#include "platform/term/page_view.h"
+#include "platform/term/shell_names.h"
 
 namespace norvane::platform::term {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/term/page_view.h"
+#include "platform/term/shell_names.h"
 
 namespace norvane::platform::term {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/term/sleep_inhibitor.h"
+#include "platform/term/shell_names.h"
 #include "platform/term/terminal_front_end.h"
 #include "platform/term/terminal_session.h"
 #include "platform/ui/app.h"

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "platform/term/cell_grid.h"
+#include "platform/term/half_block.h"
 #include "platform/term/layout.h"
-#include "platform/term/page_view.h"
+#include "platform/term/shell_names.h"
 
 namespace norvane::platform::term {
 

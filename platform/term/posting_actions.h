@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "platform/term/input_router.h"
-#include "platform/term/sheet_snapshot.h"
+#include "platform/term/shell_names.h"
 
 namespace norvane::platform::term {
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/clock/clock.h"
+#include "platform/shell/elapsed_time.h"
 #include "platform/term/painter.h"
 #include "platform/term/posting_actions.h"
 
@@ -22,15 +23,6 @@ constexpr auto kElapsedRedraw = std::chrono::milliseconds(500);
 // nothing of the wizard waits on it, so it is not the program's clock.
 std::chrono::steady_clock::time_point ScreenNow() {
   return std::chrono::steady_clock::now();  // clock-exempt: the screen's pace, not the program's
-}
-
-std::string Elapsed(std::uint64_t ms) {
-  const std::uint64_t seconds = ms / 1000;
-  char text[48];
-  std::snprintf(text, sizeof text, "経過時間 %llu:%02llu",
-                static_cast<unsigned long long>(seconds / 60),
-                static_cast<unsigned long long>(seconds % 60));
-  return text;
 }
 
 }  // namespace
@@ -195,7 +187,7 @@ std::string Presenter::OutsideLine() const {
   std::string line;
   if (workStart_) {
     const std::uint64_t now = TheClock().Now();
-    line = Elapsed(now > *workStart_ ? now - *workStart_ : 0);
+    line = shell::ElapsedText(now > *workStart_ ? now - *workStart_ : 0);
   }
   if (!note_.empty() && ScreenNow() < noteUntil_ && latest_ != nullptr &&
       latest_->inputEpoch == notePage_) {

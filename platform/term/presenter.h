@@ -25,9 +25,10 @@
 
 #include "platform/term/cell_grid.h"
 #include "platform/term/display.h"
+#include "platform/term/half_block.h"
 #include "platform/term/input_router.h"
 #include "platform/term/layout.h"
-#include "platform/term/sheet_snapshot.h"
+#include "platform/term/shell_names.h"
 
 namespace norvane::platform::term {
 

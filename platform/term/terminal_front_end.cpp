@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/term/navigation_lock.h"
-#include "platform/term/shift_jis.h"
+#include "platform/term/shell_names.h"
 #include "platform/ui/property_sheet.h"
 
 namespace norvane::platform::term {

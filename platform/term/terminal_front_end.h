@@ -34,10 +34,9 @@
 #include <vector>
 
 #include "platform/term/presenter.h"
-#include "platform/term/sleep_inhibitor.h"
+#include "platform/term/shell_names.h"
 #include "platform/term/terminal_control.h"
 #include "platform/term/terminal_session.h"
-#include "platform/term/window_tree_reader.h"
 #include "platform/ui/front_end.h"
 
 namespace norvane::platform::term {

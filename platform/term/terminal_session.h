@@ -17,8 +17,7 @@
 
 #include "platform/term/curses_screen.h"
 #include "platform/term/input_parser.h"
-#include "platform/term/interrupt_policy.h"
-#include "platform/term/signal_pipe.h"
+#include "platform/term/shell_names.h"
 #include "platform/term/startup_keys.h"
 #include "platform/term/terminal_control.h"
 

@@ -55,6 +55,11 @@ HICON LoadIcon(HINSTANCE instance, LPCSTR name) {
   return icon;
 }
 
+HRSRC IconResource(HICON icon) {
+  const Icon* found = TheIcons().table.Find(icon);
+  return found != nullptr ? found->resource : nullptr;
+}
+
 BOOL DestroyIcon(HICON icon) {
   if (TheIcons().table.Find(icon) == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);

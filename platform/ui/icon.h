@@ -12,6 +12,9 @@
 namespace norvane::platform {
 
 HICON LoadIcon(HINSTANCE instance, LPCSTR name);
+// The RT_GROUP_ICON resource that `icon` was loaded from (a front-end that
+// draws the icon decodes its images); nullptr for no live icon.
+HRSRC IconResource(HICON icon);
 // Shared icons stay; TRUE for any live icon.
 BOOL DestroyIcon(HICON icon);
 

@@ -10,7 +10,7 @@
 #include "app/ver_up_sheet.h"
 #include "link/trace_log_switch.h"
 #include "platform/term/layout.h"
-#include "platform/term/window_tree_reader.h"
+#include "platform/term/shell_names.h"
 #include "platform/ui/app.h"
 #include "platform/ui/gdi.h"
 #include "platform/ui/icon.h"

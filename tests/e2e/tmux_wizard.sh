@@ -91,9 +91,10 @@ for _ in $(seq 1 "$(tenths 10)"); do [ -s "$ready" ] && break; sleep 0.1; done
 # The wrapper keeps the wizard's status; it ignores SIGHUP itself so that the
 # status is written even when the terminal was closed. The wizard's process id
 # is noted by the shell that becomes it (other runs of the same program may be
-# going on beside this one).
+# going on beside this one). Without a display, so that it is the terminal's
+# wizard also on a desktop.
 tmux -L "$sock" -f /dev/null new-session -d -s w -x "$cols" -y "$rows" \
-  "trap '' HUP; $delay env TERM=xterm-256color LANG=C.UTF-8 NORVANE_PREFIX='$work/prefix' \
+  "trap '' HUP; $delay env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color LANG=C.UTF-8 NORVANE_PREFIX='$work/prefix' \
    NORVANE_TIME_SCALE=$scale sh -c 'echo \$\$ > \"\$1\"; exec \"\$0\"' '$norvane' '$work/pid'; \
    echo \$? > '$status'; sleep 600"
 

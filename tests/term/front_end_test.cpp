@@ -14,7 +14,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/term/interrupt_policy.h"
+#include "platform/term/shell_names.h"
 #include "platform/term/terminal_front_end.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/term/dialog_pages.h"

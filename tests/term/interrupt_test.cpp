@@ -11,9 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/term/interrupt_policy.h"
-#include "platform/term/signal_pipe.h"
-#include "platform/term/sleep_inhibitor.h"
+#include "platform/term/shell_names.h"
 #include "tests/support/scratch_dir.h"
 
 namespace norvane::platform::term {

@@ -6,7 +6,7 @@
 
 #include <deque>
 
-#include "platform/term/window_tree_reader.h"
+#include "platform/term/shell_names.h"
 #include "res/dialog_templates.h"
 #include "tests/support/headless_front_end.h"
 #include "tests/term/screen_checks.h"

@@ -4,9 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/term/navigation_lock.h"
-#include "platform/term/side_picture.h"
-#include "platform/term/window_tree_reader.h"
+#include "platform/term/shell_names.h"
 #include "platform/ui/menu.h"
 #include "tests/support/headless_front_end.h"
 #include "tests/term/dialog_pages.h"

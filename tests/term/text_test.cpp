@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/term/display_width.h"
-#include "platform/term/shift_jis.h"
+#include "platform/term/shell_names.h"
 #include "platform/term/text_wrap.h"
 #include "tests/term/dialog_pages.h"
 

@@ -13,9 +13,9 @@
 
 #include "platform/ui/surface.h"
 
-#include "platform/term/sheet_snapshot.h"
+#include "platform/shell/sheet_snapshot.h"
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 
 class WindowTreeReader {
  public:
@@ -27,15 +27,18 @@ class WindowTreeReader {
   // the next.
   const std::string& Utf8(const std::string& shiftJis);
   std::shared_ptr<const PixelSurface> SidePicture(HWND page);
+  std::shared_ptr<const IconPixels> Icon(HWND sheet);
 
   std::unordered_map<std::string, std::string> texts_;
   std::shared_ptr<const PixelSurface> picture_;
   // The page's pixels that picture_ was found in: a page that has not
   // repainted is not searched again.
   Surface pictureSource_;
+  HICON iconOf_ = nullptr;  // the icon that icon_ was read from
+  std::shared_ptr<const IconPixels> icon_;
 };
 
 // "&&" is a plain "&"; a single "&" marks the next character as the mnemonic.
 std::string WithoutMnemonic(const std::string& text);
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell

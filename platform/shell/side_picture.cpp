@@ -1,10 +1,10 @@
-#include "platform/term/side_picture.h"
+#include "platform/shell/side_picture.h"
 
 #include <algorithm>
 
 #include "platform/ui/window.h"
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 namespace {
 
 // The strip left free for the picture, in dialog units.
@@ -69,4 +69,4 @@ PixelSurface PixelsOf(const Surface& surface, COLORREF background) {
   return pixels;
 }
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell

@@ -8,7 +8,7 @@
 #include <csignal>
 #include <vector>
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 
 class SignalPipe {
  public:
@@ -33,4 +33,4 @@ class SignalPipe {
   bool installed_ = false;
 };
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 
 inline constexpr const char* kInhibitWhy = "HV82TL firmware version-up in progress";
 
@@ -51,4 +51,4 @@ class SleepInhibitor {
   std::string note_;
 };
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell

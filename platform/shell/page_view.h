@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/term/half_block.h"
+#include "platform/shell/pixel_surface.h"
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 
 // A rectangle in dialog units.
 struct DluRect {
@@ -78,4 +78,4 @@ struct PageView {
   std::optional<MessageBoxView> messageBox;
 };
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell

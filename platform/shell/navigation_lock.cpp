@@ -1,9 +1,9 @@
-#include "platform/term/navigation_lock.h"
+#include "platform/shell/navigation_lock.h"
 
 #include "platform/ui/menu.h"
 #include "platform/ui/window.h"
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 
 bool IsNavigationLocked(HWND sheet) {
   if (sheet == nullptr || !IsWindow(sheet)) return false;
@@ -20,4 +20,4 @@ bool IsNavigationLocked(HWND sheet) {
   return true;
 }
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell

@@ -1,6 +1,6 @@
-#include "platform/term/interrupt_policy.h"
+#include "platform/shell/interrupt_policy.h"
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 
 StopRequest Stronger(StopRequest a, StopRequest b) {
   return static_cast<std::uint8_t>(a) >= static_cast<std::uint8_t>(b) ? a : b;
@@ -21,4 +21,4 @@ StopRequest InterruptPolicy::SetLocked(bool locked) {
   return act;
 }
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell

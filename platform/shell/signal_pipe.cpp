@@ -1,4 +1,4 @@
-#include "platform/term/signal_pipe.h"
+#include "platform/shell/signal_pipe.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cerrno>
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 namespace {
 
 std::atomic<int> writeFd{-1};
@@ -60,4 +60,4 @@ std::vector<int> SignalPipe::Take() {
   return signals;
 }
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell

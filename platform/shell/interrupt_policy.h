@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 
 enum class StopRequest : std::uint8_t {
   kNone,
@@ -43,4 +43,4 @@ class InterruptPolicy {
   StopRequest held_ = StopRequest::kNone;
 };
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell

@@ -1,4 +1,4 @@
-#include "platform/term/sleep_inhibitor.h"
+#include "platform/shell/sleep_inhibitor.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 
 extern char** environ;
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 namespace {
 
 // logind answers on the system bus of a machine that systemd runs: without
@@ -134,4 +134,4 @@ void SleepInhibitor::Release() {
   }
 }
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell

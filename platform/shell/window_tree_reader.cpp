@@ -1,12 +1,12 @@
-#include "platform/term/window_tree_reader.h"
+#include "platform/shell/window_tree_reader.h"
 
 #include <optional>
 
-#include "platform/term/shift_jis.h"
-#include "platform/term/side_picture.h"
+#include "platform/shell/shift_jis.h"
+#include "platform/shell/side_picture.h"
 #include "platform/ui/property_sheet.h"
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 namespace {
 
 // Conversions kept before the cache starts afresh (the agreement text and a
@@ -145,12 +145,23 @@ std::shared_ptr<const PixelSurface> WindowTreeReader::SidePicture(HWND page) {
   return picture_;
 }
 
+std::shared_ptr<const IconPixels> WindowTreeReader::Icon(HWND sheet) {
+  const auto icon = reinterpret_cast<HICON>(SendMessage(sheet, WM_GETICON, ICON_BIG, 0));
+  if (icon != iconOf_) {
+    iconOf_ = icon;
+    std::optional<IconPixels> pixels = icon != nullptr ? IconPixelsOf(icon) : std::nullopt;
+    icon_ = pixels ? std::make_shared<const IconPixels>(std::move(*pixels)) : nullptr;
+  }
+  return icon_;
+}
+
 SheetSnapshot WindowTreeReader::Read(HWND sheetWindow) {
   SheetSnapshot snap;
   auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(sheetWindow));
   if (sheet == nullptr) return snap;
   snap.sheet = sheetWindow;
   snap.view.caption = Utf8(TextOf(sheetWindow));
+  snap.icon = Icon(sheetWindow);
   snap.pageIndex = sheet->GetActiveIndex();
   snap.inputEpoch = InputEpoch(sheetWindow);
   CPropertyPage* page = sheet->GetActivePage();
@@ -219,8 +230,9 @@ SheetSnapshot WindowTreeReader::Read(HWND sheetWindow) {
     v.focused = button == focus;
     snap.view.buttons.push_back(std::move(v));
     snap.buttons.push_back(button);
+    snap.buttonRects.push_back(DialogRectOf(button));
   }
   return snap;
 }
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell

@@ -8,9 +8,9 @@
 
 #include "platform/win/types.h"
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 
 // User-interface thread. false for a window that is not a live sheet.
 bool IsNavigationLocked(HWND sheet);
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell

@@ -1,10 +1,10 @@
-#include "platform/term/shift_jis.h"
+#include "platform/shell/shift_jis.h"
 
 #include <iconv.h>
 
 #include <cerrno>
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
@@ -61,4 +61,4 @@ std::string ShiftJisToUtf8(std::string_view text) {
   return out;
 }
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell

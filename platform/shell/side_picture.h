@@ -7,10 +7,10 @@
 
 #include <optional>
 
-#include "platform/term/half_block.h"
+#include "platform/shell/pixel_surface.h"
 #include "platform/ui/surface.h"
 
-namespace norvane::platform::term {
+namespace norvane::platform::shell {
 
 // The strip without its empty columns on the right and rows at the bottom,
 // so that the picture keeps its scale; nullopt when nothing is painted there.
@@ -21,4 +21,4 @@ std::optional<PixelSurface> SidePictureOf(const Surface& page, COLORREF backgrou
 // dialog's face colour blends into the terminal as it blends into the page.
 PixelSurface PixelsOf(const Surface& surface, COLORREF background);
 
-}  // namespace norvane::platform::term
+}  // namespace norvane::platform::shell

@@ -1,0 +1,123 @@
+#!/usr/bin/python3
+"""The window's figures, under Xvfb against hv82tl-sim at real speed:
+
+  window_on_screen_ms   from the start of norvane to its window on screen,
+                        against a budget of 300 ms (goal ratio <= 1); the log
+                        also gives `norvane --version` (a start without a
+                        window) measured in the same run
+  window_gtk_cpu_pct    the CPU of GTK's thread (the process's main thread)
+                        in 20 s of the version-up page at real speed, in per
+                        cent of one core, against a budget of 2 % (goal
+                        ratio <= 1); the log gives the whole program's too
+
+    window_bench.py NORVANE HV82TL_SIM PACKAGE WORKDIR
+
+Prints one line per figure: NAME ours=X ref=Y ratio=R goal<=G.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "tests", "gtk"))
+import window_wizard as w  # noqa: E402  (the window tests' driver)
+
+SAMPLE_S = 20
+STARTS = 5
+
+
+def figure(name, ours, ref, goal):
+    print("%s ours=%.2f ref=%.2f ratio=%.3f goal<=%g" % (name, ours, ref, ours / ref, goal),
+          flush=True)
+
+
+def median(values):
+    values = sorted(values)
+    return values[len(values) // 2]
+
+
+def time_to_window(norvane, prefix):
+    env = dict(os.environ, NORVANE_PREFIX=prefix)
+    starts, versions = [], []
+    for _ in range(STARTS):
+        t0 = time.monotonic()
+        subprocess.run([norvane, "--version"], env=env, stdout=subprocess.DEVNULL)
+        versions.append((time.monotonic() - t0) * 1000)
+        t0 = time.monotonic()
+        wizard = subprocess.Popen([norvane], env=env, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "HV82TL"],
+                       stdout=subprocess.DEVNULL)
+        starts.append((time.monotonic() - t0) * 1000)
+        wizard.terminate()
+        wizard.wait(timeout=10)
+    print("norvane --version takes %.0f ms (median of %d)" % (median(versions), STARTS),
+          file=sys.stderr)
+    return median(starts)
+
+
+def main():
+    norvane, sim, package, work = sys.argv[1:5]
+    w.work = work
+    os.makedirs(os.path.join(work, "screens"), exist_ok=True)
+    if os.environ.get("NORVANE_GTK_SESSION") != "1":
+        runtime = os.path.join(work, "runtime")
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        env = dict(os.environ, NORVANE_GTK_SESSION="1", XDG_RUNTIME_DIR=runtime)
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        sys.exit(subprocess.run(["dbus-run-session", "--", sys.executable, *sys.argv],
+                                env=env).returncode)
+    xvfb, display = w.start_xvfb()
+    os.environ["DISPLAY"] = display
+    prefix = os.path.join(work, "prefix")
+    os.makedirs(prefix, mode=0o700, exist_ok=True)
+    try:
+        figure("window_on_screen_ms", time_to_window(norvane, prefix), 300, 1)
+
+        sim_proc, _ = w.start_sim(sim, package, prefix, [], 1)
+        env = dict(os.environ, NORVANE_PREFIX=prefix, NORVANE_TIME_SCALE="1")
+        Atspi = w.atspi()
+        Atspi.get_desktop(0).get_child_count()
+        wizard = subprocess.Popen([norvane], env=env, stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.DEVNULL,
+                                  stderr=open(os.path.join(work, "norvane.err"), "w"))
+        try:
+            app = w.find_app(Atspi)
+            w.wait_page(Atspi, app, 0)
+            w.xdo("key", "alt+n")
+            nodes = w.wait_page(Atspi, app, 1)
+            w.click(w.by_name(nodes, "radio button", "同意する"))
+            time.sleep(0.5)
+            w.xdo("key", "alt+n")
+            w.wait_page(Atspi, app, 2)
+            w.xdo("key", "alt+n")
+            w.wait_page(Atspi, app, 4, timeout=300)
+            w.xdo("key", "alt+n")
+            w.wait_page(Atspi, app, 5, timeout=60)
+            time.sleep(2)  # into the transfer
+            gtk0, all0, t0 = w.cpu_seconds(wizard.pid, wizard.pid), w.cpu_seconds(wizard.pid), \
+                time.monotonic()
+            time.sleep(SAMPLE_S)  # nothing reads the window meanwhile
+            gtk1, all1, t1 = w.cpu_seconds(wizard.pid, wizard.pid), w.cpu_seconds(wizard.pid), \
+                time.monotonic()
+            print("the whole program: %.2f %% of a core" % (100 * (all1 - all0) / (t1 - t0)),
+                  file=sys.stderr)
+            figure("window_gtk_cpu_pct", 100 * (gtk1 - gtk0) / (t1 - t0), 2, 1)
+        finally:
+            # The version-up holds a termination until it has ended: the
+            # measurement is over, the run is not needed.
+            wizard.kill()
+            wizard.wait(timeout=30)
+            sim_proc.terminate()
+            sim_proc.wait(timeout=30)
+    finally:
+        xvfb.terminate()
+        xvfb.wait(timeout=10)
+    if w.failures:
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()
