@@ -21,6 +21,7 @@ namespace {
 struct Log {
   std::mutex lock;
   std::vector<std::string> header;
+  std::function<std::vector<std::string>()> makeHeader;  // made into `header` at the start
   std::string path;   // the log of this run; empty before it started
   bool open = false;  // records go to it (it is opened for each, so no descriptor stays)
 };
@@ -88,6 +89,14 @@ void SetSupportLogHeader(std::vector<std::string> lines) {
   Log& log = TheLog();
   std::lock_guard hold(log.lock);
   log.header = std::move(lines);
+  log.makeHeader = nullptr;
+}
+
+void SetSupportLogHeaderMaker(std::function<std::vector<std::string>()> makeLines) {
+  Log& log = TheLog();
+  std::lock_guard hold(log.lock);
+  log.header.clear();
+  log.makeHeader = std::move(makeLines);
 }
 
 void StartSupportLog() {
@@ -113,6 +122,10 @@ void StartSupportLog() {
   }
   if (!log.open) return;
   Prune(dir, kSupportLogsKept);
+  if (log.makeHeader) {
+    log.header = log.makeHeader();
+    log.makeHeader = nullptr;
+  }
   for (const std::string& line : log.header) WriteLine(log, line);
 }
 
