@@ -78,6 +78,7 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   void PresentBeforeBlocking(std::uint32_t pauseMs);
   void CheckLock();
   void ReleaseInhibitor();
+  bool IsActivePage(HWND hwnd) const;
   // Ends the sheet if a close was asked for and the lock does not hold.
   bool CloseIfAsked(HWND sheet);
   // Any thread: the close request, and the way to reach the user-interface
@@ -91,6 +92,9 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   WindowTreeReader reader_;
   HWND sheet_ = nullptr;
   std::uint64_t publishedGeneration_ = 0;  // PaintGeneration() of the last frame given
+  // Whether the sheet's start is over (its first page was painted, it was
+  // idle, it blocked or it asked something): frames are given from then on.
+  bool settled_ = false;
   std::atomic<HWND> pokeSheet_{nullptr};
   bool locked_ = false;
   int lockPeriods_ = 0;  // how often the lock was taken
