@@ -22,7 +22,18 @@ Cell& CellGrid::Mutable(int column, int row) {
 }
 
 void CellGrid::Clear() {
-  std::fill(cells_.begin(), cells_.end(), Cell{});
+  // In place: a grid cleared for every frame keeps its cells' storage.
+  for (Cell& cell : cells_) {
+    cell.glyph.assign(1, ' ');
+    cell.style = Style{};
+  }
+}
+
+void CellGrid::CopyCells(const CellGrid& from, int row, int first, int last) {
+  if (from.columns_ != columns_ || from.rows_ != rows_ || row < 0 || row >= rows_) return;
+  first = std::max(first, 0);
+  last = std::min(last, columns_);
+  for (int c = first; c < last; ++c) Mutable(c, row) = from.At(c, row);
 }
 
 void CellGrid::Unsplit(int column, int row) {

@@ -65,6 +65,10 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(int fd, std::string* why) {
   set_term(screen);
   raw();  // no signals from the keyboard: Ctrl+C, Ctrl+\ and Ctrl+Z are input
   noecho();
+  // Curses reads no input here (the terminal session does), so a refresh
+  // need not look for typed keys after every line: a frame goes out in one
+  // write instead of a poll and a write per line.
+  typeahead(-1);
   nonl();
   curs_set(0);
   if (has_colors()) {
@@ -99,6 +103,7 @@ void CursesScreen::Resize() {
   columns_ = COLS;
   rows_ = LINES;
   clearok(curscr, TRUE);
+  shown_.reset();
 }
 
 void CursesScreen::Abandon() {
@@ -122,13 +127,40 @@ short CursesScreen::Pair(const Style& style) {
 
 void CursesScreen::Show(const CellGrid& grid) {
   if (abandoned_) return;
-  erase();
   const int rows = std::min(grid.Rows(), rows_);
   const int columns = std::min(grid.Columns(), columns_);
+  // Only the cells that differ from the frame shown before are written again
+  // (the animation's, the bar's, the elapsed time's): a frame costs little
+  // more than its changes, and one that changes nothing costs no output.
+  const bool whole = !shown_ || shown_->Columns() != grid.Columns() ||
+                     shown_->Rows() != grid.Rows() || shownRows_ != rows ||
+                     shownColumns_ != columns;
+  if (whole) {
+    erase();
+    shown_ = grid;
+    shownRows_ = rows;
+    shownColumns_ = columns;
+  }
+  bool changed = whole;
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
+    int first = 0;
+    int last = columns;  // the changed span [first, last)
+    if (!whole) {
+      while (first < columns && grid.At(first, r) == shown_->At(first, r)) ++first;
+      if (first == columns) continue;
+      while (last > first && grid.At(last - 1, r) == shown_->At(last - 1, r)) --last;
+      // A double-width character is written whole, from its left half.
+      if (grid.At(first, r).glyph.empty() && first > 0) --first;
+      if (last < columns && grid.At(last, r).glyph.empty()) ++last;
+      shown_->CopyCells(grid, r, first, last);
+      changed = true;
+    }
+    for (int c = first; c < last; ++c) {
       const Cell& cell = grid.At(c, r);
       if (cell.glyph.empty()) continue;  // the right half of a wide character
+      // After erase() a blank is there already; within a changed span it is
+      // written, since it may stand where a character was.
+      if (whole && cell.glyph == " " && cell.style == Style{}) continue;
       const std::vector<Glyph> glyphs = SplitGlyphs(cell.glyph);
       if (glyphs.empty()) continue;
       if (glyphs[0].width == 2 && c + 1 >= columns) continue;
@@ -143,7 +175,7 @@ void CursesScreen::Show(const CellGrid& grid) {
       mvadd_wch(r, c, &cc);
     }
   }
-  refresh();
+  if (changed) refresh();
 }
 
 }  // namespace norvane::platform::term
