@@ -204,7 +204,10 @@ std::optional<std::chrono::steady_clock::time_point> Presenter::NextTick() const
   std::optional<std::chrono::steady_clock::time_point> next;
   const auto now = ScreenNow();
   if (!note_.empty() && now < noteUntil_) next = noteUntil_;
-  if (workStart_ && (!next || now + kElapsedRedraw < *next)) next = now + kElapsedRedraw;
+  // The elapsed time moves on in every frame: it needs a frame of its own
+  // only when none came for a while (no animation plays).
+  const auto elapsedDue = (lastShown_ ? *lastShown_ : now) + kElapsedRedraw;
+  if (workStart_ && (!next || elapsedDue < *next)) next = elapsedDue;
   return next;
 }
 
@@ -288,7 +291,6 @@ void Presenter::DrawLoop() {
   // The frame being composed; the one before it is lastFrame_. Both keep
   // their cells from frame to frame, so a frame allocates nothing.
   std::optional<CellGrid> work;
-  std::optional<std::chrono::steady_clock::time_point> lastShown;
   std::unique_lock lock(mutex_);
   while (true) {
     if (const auto tick = NextTick()) {
@@ -300,8 +302,8 @@ void Presenter::DrawLoop() {
     // At most one frame per interval: a change that comes sooner waits for
     // the rest of it, together with whatever else changes meanwhile. A
     // change after a longer quiet is drawn at once, with one wake-up.
-    if (lastShown) {
-      const auto due = *lastShown + kFrameInterval;
+    if (lastShown_) {
+      const auto due = *lastShown_ + kFrameInterval;
       if (ScreenNow() < due && wake_.wait_until(lock, due, [this] { return stop_; })) return;
     }
     dirty_ = false;
@@ -324,7 +326,7 @@ void Presenter::DrawLoop() {
       // Only this thread changes lastFrame_, so it may read it unlocked. The
       // display writes only what changed since the frame before.
       display_.Show(*lastFrame_);
-      lastShown = ScreenNow();
+      lastShown_ = ScreenNow();
       framed_.notify_all();
       lock.lock();
     }
