@@ -161,10 +161,10 @@ Run OneRun() {
       "NORVANE_TIME_SCALE=1",
       std::string("PATH=") + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin")};
   bench::TerminalProgram wizard;
-  if (!wizard.Start(NORVANE_PATH, {}, env, 100, 40, &run.error)) return run;
-  if (!wizard.ReadUntil([](const std::string& out) { return out.find(kFirstPageText) !=
-                                                            std::string::npos; },
-                        kPageBoundMs) ||
+  if (!wizard.Start(bench::WizardPath(NORVANE_PATH), {}, env, 100, 40, &run.error)) return run;
+  if (!wizard.ReadUntil(
+          [](const std::string& out) { return out.find(kFirstPageText) != std::string::npos; },
+          kPageBoundMs) ||
       !OnQuietPage(wizard, kAltN) ||  // to the agreement
       !OnQuietPage(wizard, kUp) ||    // agreed
       !OnQuietPage(wizard, kAltN) ||  // to the version-up's first page
@@ -193,8 +193,7 @@ Run OneRun() {
   bool begun = false;
   for (double waited = 0; waited < kPageBoundMs && !begun; waited += 100) {
     const std::string log = SupportLog(prefix.path());
-    begun = log.size() > before.size() &&
-            log.find(" opened", before.size()) != std::string::npos;
+    begun = log.size() > before.size() && log.find(" opened", before.size()) != std::string::npos;
     wizard.ReadFor(100);
   }
   if (!begun) {
@@ -208,8 +207,7 @@ Run OneRun() {
   wizard.ReadFor(kVersionUpSeconds * 1000);
   run.versionUp.wallSeconds = wizard.Seconds() - wall0;
   run.versionUp.cpuSeconds = bench::ProcessCpuSeconds(pid) - cpu0;
-  run.burstsPerSecond =
-      static_cast<double>(wizard.Bursts() - bursts0) / run.versionUp.wallSeconds;
+  run.burstsPerSecond = static_cast<double>(wizard.Bursts() - bursts0) / run.versionUp.wallSeconds;
   if (FailedSince(SupportLog(prefix.path()), before.size())) run.error = "the version-up failed";
   return run;
 }

@@ -25,6 +25,7 @@ constexpr unsigned kDataPort = 5;
 // The page's pause before "reboot loader", as in the version-up.
 constexpr std::uint32_t kLoaderRestartPauseMs = 2400;
 constexpr int kAnswerBoundMs = 5000;
+constexpr int kTriesPerFrame = 10;
 
 // The frames of an image of `blocks` blocks: its 128-byte header block, then
 // 1024 bytes each. Its tag and address keep it clear of the transfer's gap.
@@ -43,9 +44,8 @@ std::vector<protocol::BlockFrame> Frames(std::uint32_t blocks, std::string* erro
   for (std::uint32_t b = 1; b < blocks; ++b) {
     const std::uint32_t offset = protocol::kHeaderBlockSize + (b - 1) * protocol::kBlockDataSize;
     if (offset + protocol::kBlockDataSize > image.GetLength()) break;
-    frames.push_back(protocol::BuildBlockFrame(image.GetData() + offset,
-                                               static_cast<std::uint8_t>(b + 1),
-                                               protocol::kBlockDataSize));
+    frames.push_back(protocol::BuildBlockFrame(
+        image.GetData() + offset, static_cast<std::uint8_t>(b + 1), protocol::kBlockDataSize));
   }
   return frames;
 }
@@ -120,19 +120,23 @@ double SimPingPongSeconds(const std::string& simProgram, const std::string& fold
     const Stopwatch watch;
     std::uint32_t done = 0;
     for (const protocol::BlockFrame& frame : frames) {
-      if (!WriteAll(fd, frame.data(), frame.size())) break;
-      platform::Sleep(pauseMs);
-      byte = ReadByte(fd);
-      // Until block 1 arrives the loader goes on asking for it: a NAK sent
-      // before it came is not its answer.
-      while (done == 0 && byte == protocol::kNak) byte = ReadByte(fd);
+      // A NAK asks for the frame again, as the transfer sends it again: the
+      // loader gives up a frame that arrives in pieces too far apart, and
+      // goes on asking for block 1 until it has it (it takes a repeat once).
+      int tries = 0;
+      do {
+        if (!WriteAll(fd, frame.data(), frame.size())) break;
+        platform::Sleep(pauseMs);
+        byte = ReadByte(fd);
+      } while (byte == protocol::kNak && ++tries < kTriesPerFrame);
       if (byte != protocol::kAck) break;
       ++done;
     }
     if (done == blocks) {
       seconds = watch.Seconds();
     } else {
-      *error = "the handset answered block " + std::to_string(done + 1) + " of the bound without ACK";
+      *error =
+          "the handset answered block " + std::to_string(done + 1) + " of the bound without ACK";
     }
   } else {
     *error = "the loader did not ask for the bound's first block";

@@ -7,8 +7,9 @@
 // layer opens a tty, waits for its NAK, and sends `blocks` frames of one
 // image, one by one: it writes a frame, pauses `pauseMs` by the process's
 // clock as the serial layer does after every write, and waits in poll for
-// the answer. No read thread, no link, no protocol object: what is left is
-// the far end's own time and the ptys'.
+// the answer (a NAK has the frame sent again, as the transfer does). No read
+// thread, no link, no protocol object: what is left is the far end's own
+// time and the ptys'.
 #pragma once
 
 #include <cstdint>

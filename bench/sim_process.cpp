@@ -33,8 +33,8 @@ bool SimulatedHandset::Start(const std::string& program, const std::string& fold
                              std::string* error) {
   ready_ = folder + "/ready";
   report_ = folder + "/report.json";
-  std::vector<std::string> args = {program,  "--timing", "fast",  "--ready-file",
-                                   ready_, "--report", report_};
+  std::vector<std::string> args = {program, "--timing", "fast", "--ready-file",
+                                   ready_,  "--report", report_};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

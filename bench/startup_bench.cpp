@@ -44,8 +44,7 @@ double FirstScreenMs(const std::string& path, const std::vector<std::string>& ar
   bench::TerminalProgram program;
   if (!program.Start(path, args, Environment(prefix), 100, 40, error)) return -1;
   if (!program.ReadUntil(
-          [&](const std::string& out) { return out.find(text) != std::string::npos; },
-          kBoundMs)) {
+          [&](const std::string& out) { return out.find(text) != std::string::npos; }, kBoundMs)) {
     *error = path + " did not show its screen";
     return -1;
   }
@@ -56,11 +55,15 @@ double FirstScreenMs(const std::string& path, const std::vector<std::string>& ar
 // Milliseconds that `norvane --version` takes, to its end.
 double VersionMs(const std::string& prefix, std::string* error) {
   bench::TerminalProgram program;
-  if (!program.Start(NORVANE_PATH, {"--version"}, Environment(prefix), 100, 40, error)) return -1;
-  program.ReadUntil([](const std::string& out) { return out.find("package") != std::string::npos &&
-                                                        out.find("\n", out.find("package")) !=
-                                                            std::string::npos; },
-                    kBoundMs);
+  if (!program.Start(bench::WizardPath(NORVANE_PATH), {"--version"}, Environment(prefix), 100, 40,
+                     error))
+    return -1;
+  program.ReadUntil(
+      [](const std::string& out) {
+        return out.find("package") != std::string::npos &&
+               out.find("\n", out.find("package")) != std::string::npos;
+      },
+      kBoundMs);
   program.ReadUntilQuiet(50, kBoundMs);
   return program.LastOutputSeconds() * 1000;
 }
@@ -76,7 +79,8 @@ void Startup(benchmark::State& state) {
   for (auto _ : state) {
     for (int run = 0; run < kRuns; ++run) {
       const double h = FirstScreenMs(CURSES_HELLO_PATH, {}, kHelloText, prefix.path(), &error);
-      const double w = FirstScreenMs(NORVANE_PATH, {}, kFirstPageText, prefix.path(), &error);
+      const double w =
+          FirstScreenMs(bench::WizardPath(NORVANE_PATH), {}, kFirstPageText, prefix.path(), &error);
       const double v = VersionMs(prefix.path(), &error);
       if (h < 0 || w < 0 || v < 0) {
         std::fprintf(stderr, "bench_startup: run %d: %s\n", run + 1, error.c_str());

@@ -93,8 +93,7 @@ bool TerminalProgram::ReadOnce(double ms) {
   return any;
 }
 
-bool TerminalProgram::ReadUntil(const std::function<bool(const std::string&)>& done,
-                                double maxMs) {
+bool TerminalProgram::ReadUntil(const std::function<bool(const std::string&)>& done, double maxMs) {
   const double end = watch_.Seconds() + maxMs / 1000;
   while (!done(output_)) {
     const double left = (end - watch_.Seconds()) * 1000;
@@ -144,6 +143,11 @@ void TerminalProgram::Kill() {
   }
   if (master_ >= 0) ::close(master_);
   master_ = -1;
+}
+
+std::string WizardPath(const char* built) {
+  const char* other = std::getenv("NORVANE_BENCH_WIZARD");
+  return other != nullptr && *other != '\0' ? other : built;
 }
 
 double ProcessCpuSeconds(pid_t pid) {

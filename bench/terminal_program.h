@@ -68,6 +68,11 @@ class TerminalProgram {
   std::uint64_t bursts_ = 0;
 };
 
+// The wizard that a figure measures: `built` (the build's norvane), unless
+// NORVANE_BENCH_WIZARD names another (to measure an older build's wizard
+// with the same benchmark).
+std::string WizardPath(const char* built);
+
 // CPU time (user and system, all its threads, those that ended too) that
 // the process `pid` has used so far, in seconds; negative when it cannot be
 // read.

@@ -27,8 +27,7 @@ std::unique_ptr<DownLoadImage> MakeImage(const std::uint8_t* bytes, std::uint32_
 
 }  // namespace
 
-DownLoadFile::DownLoadFile(platform::HWND w, std::uint16_t resourceId, CheckPace pace)
-    : window(w) {
+DownLoadFile::DownLoadFile(platform::HWND w, std::uint16_t resourceId, CheckPace pace) : window(w) {
   Load(resourceId, pace);
 }
 

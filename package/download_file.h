@@ -29,8 +29,7 @@ class DownLoadFile {
  public:
   // `window` receives WMU_CHECK_PROGRESS (0 to 99), when paced, and is not
   // owned.
-  DownLoadFile(platform::HWND window, std::uint16_t resourceId,
-               CheckPace pace = CheckPace::kPaced);
+  DownLoadFile(platform::HWND window, std::uint16_t resourceId, CheckPace pace = CheckPace::kPaced);
   DownLoadFile(const DownLoadFile&) = delete;
   DownLoadFile& operator=(const DownLoadFile&) = delete;
 

@@ -130,8 +130,8 @@ bool ShowsSidePicture(const CellGrid& g) {
   for (int r = 0; r < g.Rows(); ++r) {
     for (int c = 0; c < g.Columns(); ++c) {
       const Cell& cell = g.At(c, r);
-      redOverBackground |= cell.glyph == U8(u8"▀") &&
-                           cell.style.fg == Colour::Rgb(0xC80000) && !cell.style.bg.set;
+      redOverBackground |=
+          cell.glyph == U8(u8"▀") && cell.style.fg == Colour::Rgb(0xC80000) && !cell.style.bg.set;
       blue |= cell.style.fg == Colour::Rgb(0x0000C8);
     }
   }
