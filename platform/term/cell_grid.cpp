@@ -49,7 +49,9 @@ int CellGrid::Put(int column, int row, std::string_view utf8, const Style& style
   if (row < 0 || row >= rows_) return 0;
   const int limit = maxColumns < 0 ? columns_ : std::min(columns_, column + maxColumns);
   int x = column;
-  for (const Glyph& g : SplitGlyphs(utf8)) {
+  Glyph g;
+  for (std::size_t at = 0; at < utf8.size();) {
+    at = NextGlyph(utf8, at, g);
     if (g.width == 0) continue;  // control characters and combining marks take no cell
     if (x + g.width > limit) break;
     if (x >= 0) {

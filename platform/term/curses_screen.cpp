@@ -118,11 +118,16 @@ int CursesScreen::ColourOf(const Colour& colour) const {
 }
 
 short CursesScreen::Pair(const Style& style) {
+  // Cells come in runs of one style: the pair of the last one is kept.
+  if (pairKnown_ && style.fg == pairFg_ && style.bg == pairBg_) return pair_;
   const int fg = ColourOf(style.fg);
   const int bg = ColourOf(style.bg);
-  if (fg < 0 && bg < 0) return 0;
-  const int pair = alloc_pair(fg, bg);
-  return pair < 0 ? 0 : static_cast<short>(pair);
+  const int pair = fg < 0 && bg < 0 ? 0 : alloc_pair(fg, bg);
+  pairKnown_ = true;
+  pairFg_ = style.fg;
+  pairBg_ = style.bg;
+  pair_ = pair < 0 ? 0 : static_cast<short>(pair);
+  return pair_;
 }
 
 void CursesScreen::Show(const CellGrid& grid) {
@@ -142,6 +147,7 @@ void CursesScreen::Show(const CellGrid& grid) {
     shownColumns_ = columns;
   }
   bool changed = whole;
+  Glyph glyph;
   for (int r = 0; r < rows; ++r) {
     int first = 0;
     int last = columns;  // the changed span [first, last)
@@ -161,10 +167,9 @@ void CursesScreen::Show(const CellGrid& grid) {
       // After erase() a blank is there already; within a changed span it is
       // written, since it may stand where a character was.
       if (whole && cell.glyph == " " && cell.style == Style{}) continue;
-      const std::vector<Glyph> glyphs = SplitGlyphs(cell.glyph);
-      if (glyphs.empty()) continue;
-      if (glyphs[0].width == 2 && c + 1 >= columns) continue;
-      wchar_t text[2] = {static_cast<wchar_t>(glyphs[0].code), L'\0'};
+      NextGlyph(cell.glyph, 0, glyph);
+      if (glyph.width == 2 && c + 1 >= columns) continue;
+      wchar_t text[2] = {static_cast<wchar_t>(glyph.code), L'\0'};
       attr_t attributes = A_NORMAL;
       if (cell.style.bold) attributes |= A_BOLD;
       if (cell.style.dim) attributes |= A_DIM;

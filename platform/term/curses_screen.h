@@ -47,6 +47,10 @@ class CursesScreen final : public Display {
   int columns_ = 0;
   int rows_ = 0;
   int colours_ = 0;
+  // The colour pair of the last style asked for.
+  bool pairKnown_ = false;
+  Colour pairFg_, pairBg_;
+  short pair_ = 0;
   // The frame on the terminal, to write only what changes; none after a
   // resize, when the whole screen is written again.
   std::optional<CellGrid> shown_;
