@@ -24,7 +24,7 @@ Cell& CellGrid::Mutable(int column, int row) {
 void CellGrid::Clear() {
   // In place: a grid cleared for every frame keeps its cells' storage.
   for (Cell& cell : cells_) {
-    cell.glyph.assign(1, ' ');
+    if (cell.glyph.size() != 1 || cell.glyph[0] != ' ') cell.glyph.assign(1, ' ');
     cell.style = Style{};
   }
 }
@@ -73,6 +73,20 @@ int CellGrid::Put(int column, int row, std::string_view utf8, const Style& style
 
 void CellGrid::Fill(int column, int row, int width, int height, std::string_view glyph,
                     const Style& style) {
+  Glyph g;
+  if (!glyph.empty() && NextGlyph(glyph, 0, g) == glyph.size() && g.width == 1) {
+    // One narrow character, the common case (backgrounds, bars, borders):
+    // read once, set in every cell.
+    for (int y = std::max(row, 0); y < std::min(row + height, rows_); ++y) {
+      for (int x = std::max(column, 0); x < std::min(column + width, columns_); ++x) {
+        Unsplit(x, y);
+        Cell& cell = Mutable(x, y);
+        cell.glyph = g.bytes;
+        cell.style = style;
+      }
+    }
+    return;
+  }
   for (int y = row; y < row + height; ++y) {
     for (int x = column; x < column + width; ++x) {
       if (x >= 0 && y >= 0 && x < columns_ && y < rows_) Put(x, y, glyph, style, 1);

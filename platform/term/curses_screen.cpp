@@ -35,6 +35,16 @@ void UseUtf8CharacterType() {
   if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// Cells compared for every frame, most of them alike: the style first, then
+// the few bytes of the glyph, inline.
+bool SameCell(const Cell& a, const Cell& b) {
+  if (!(a.style == b.style) || a.glyph.size() != b.glyph.size()) return false;
+  for (std::size_t i = 0; i < a.glyph.size(); ++i) {
+    if (a.glyph[i] != b.glyph[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<CursesScreen> CursesScreen::Open(int fd, std::string* why) {
@@ -152,9 +162,9 @@ void CursesScreen::Show(const CellGrid& grid) {
     int first = 0;
     int last = columns;  // the changed span [first, last)
     if (!whole) {
-      while (first < columns && grid.At(first, r) == shown_->At(first, r)) ++first;
+      while (first < columns && SameCell(grid.At(first, r), shown_->At(first, r))) ++first;
       if (first == columns) continue;
-      while (last > first && grid.At(last - 1, r) == shown_->At(last - 1, r)) --last;
+      while (last > first && SameCell(grid.At(last - 1, r), shown_->At(last - 1, r))) --last;
       // A double-width character is written whole, from its left half.
       if (grid.At(first, r).glyph.empty() && first > 0) --first;
       if (last < columns && grid.At(last, r).glyph.empty()) ++last;
