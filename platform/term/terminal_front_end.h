@@ -3,7 +3,9 @@
 //
 // On the user-interface thread (the framework's calls) it reads the tree into
 // a snapshot whenever something was painted and the screen is ready for a
-// frame; the presenter draws it on its own thread. The terminal's reader
+// frame; the presenter draws it on its own thread. The first frame waits
+// until the sheet's first page has been painted, so that the page appears
+// whole at once. The terminal's reader
 // thread hands it keys, clicks and stop requests, which the presenter routes
 // against what is on screen and posts into the user-interface thread.
 //
