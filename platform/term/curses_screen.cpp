@@ -76,8 +76,7 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(int fd, std::string* why) {
   raw();  // no signals from the keyboard: Ctrl+C, Ctrl+\ and Ctrl+Z are input
   noecho();
   // Curses reads no input here (the terminal session does), so a refresh
-  // need not look for typed keys after every line: a frame goes out in one
-  // write instead of a poll and a write per line.
+  // need not look for typed keys (a poll) after every line it writes.
   typeahead(-1);
   nonl();
   curs_set(0);
