@@ -7,15 +7,18 @@
 // pause after every write (10 ms, so 10 µs) is made by the ping-pong's
 // sender too. Both run in each repetition, one after the other, so that the
 // machine's load of the moment weighs on both.
-// Goals: at least 0.6 of the ping-pong's blocks per second, and at most 2.5
-// times the ping-pong sender's CPU time (user and system) per block for the
-// host's side of the transfer (the thread that sends and the port's read
-// thread: the whole process but the loader's thread).
+// Goals: at least 0.6 of the ping-pong's blocks per second; at least 0.9 of
+// the blocks per second of the same ping-pong with the answer handed over by
+// a reader thread, as the system's serial layer hands received bytes to the
+// protocol (what one hand-over between threads costs: the limit of a design
+// with a read thread); and at most 2.5 times the ping-pong sender's CPU time
+// (user and system) per block for the host's side of the transfer (the
+// thread that sends and the port's read thread: the whole process but the
+// loader's thread).
 //
-// Google Benchmark's report (bench_transfer.log) also shows, not as figures,
-// the ping-pong with the answer handed over by a reader thread (what one
-// hand-over between threads costs), and the transfer to a far end that only
-// answers (the host's own share of the gap; the rest is the handset's).
+// Google Benchmark's report (bench_transfer.log) also shows, not as a
+// figure, the transfer to a far end that only answers (the host's own share
+// of the gap; the rest is the handset's).
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <time.h>
@@ -274,6 +277,9 @@ int main(int argc, char** argv) {
   bench::PrintFigure("transfer_blocks_per_s_vs_pty_ping_pong",
                      m.Counter("Transfer", "ours_blocks_per_s"),
                      m.Counter("Transfer", "ref_blocks_per_s"), 0.6);
+  bench::PrintFigure("transfer_blocks_per_s_vs_relayed_ping_pong",
+                     m.Counter("Transfer", "ours_blocks_per_s"),
+                     m.Counter("Transfer", "relayed_blocks_per_s"), 0.9);
   bench::PrintFigureAtMost("transfer_host_cpu_us_per_block_vs_ping_pong",
                            m.Counter("Transfer", "ours_cpu_us_per_block"),
                            m.Counter("Transfer", "ref_cpu_us_per_block"), 2.5);

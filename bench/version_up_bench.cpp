@@ -5,30 +5,24 @@
 // pauses and the handset's own phases shrink to almost nothing, and the
 // handset answers each block without latency (--timing fast). What is left
 // is the two transfers and the dialogue's pauses. The reference is their
-// bound: the pty ping-pong of as many frames as both images take, its sender
-// pausing after each write as the serial layer does, measured in the same
-// repetition, plus every other pause the run made (the procedures' pauses
-// around each exchange, the package check's, the end pauses, the pause after
-// each write that is not a block), sped up alike.
+// bound, like for like: a ping-pong of as many frames as both images take
+// with the same far end (another hv82tl-sim, the same loader model in the
+// same kind of process over the same kind of pty, bench/sim_ping_pong.h),
+// its bare sender pausing after each write as the serial layer does,
+// measured in the same repetition, plus every other pause the run made (the
+// procedures' pauses around each exchange, the package check's, the end
+// pauses, the pause after each write that is not a block), sped up alike.
 // Goal: a wall time of at most 1.3 times the bound.
 //
 // Google Benchmark's report (bench_version_up.log) also shows the median of
 // each stretch of a run (into the loader, the package check, each image with
 // its loader phases, the finalisation), not as figures.
 #include <benchmark/benchmark.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +30,8 @@
 #include "bench/figures.h"
 #include "bench/ping_pong.h"
 #include "bench/quiet_window.h"
+#include "bench/sim_ping_pong.h"
+#include "bench/sim_process.h"
 #include "bench/stopwatch.h"
 #include "package/download_file.h"
 #include "package/download_image.h"
@@ -46,8 +42,6 @@
 #include "protocol/ver_up_controller.h"
 #include "res/program_resources.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace norvane;
@@ -57,18 +51,6 @@ constexpr char kTimeScaleText[] = "1000";
 // The pages' own pauses: before "reboot loader", and before finalising.
 constexpr std::uint32_t kLoaderRestartPauseMs = 2400;
 constexpr std::uint32_t kFinalizePauseMs = 2400;
-
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // The real clock, sped up, counting the pauses made by it: the part of the
 // bound that no transfer can shorten.
@@ -89,60 +71,6 @@ class PauseCountingClock final : public platform::Clock {
  private:
   platform::RealClock clock_;
   std::atomic<std::uint64_t> pausedMs_{0};
-};
-
-// hv82tl-sim as a child, from its start until it has ended.
-class SimulatedHandset {
- public:
-  // Starts it (in the prefix that NORVANE_PREFIX names) and waits until its
-  // ports are up; its ready file and report go into `folder`.
-  bool Start(const std::string& folder, std::string* error) {
-    ready_ = folder + "/ready";
-    report_ = folder + "/report.json";
-    std::vector<std::string> args = {HV82TL_SIM_PATH, "--timing", "fast", "--ready-file",
-                                     ready_,          "--report", report_};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, HV82TL_SIM_PATH, nullptr, nullptr, argv.data(), environ) != 0) {
-      *error = "cannot start " HV82TL_SIM_PATH;
-      pid_ = 0;
-      return false;
-    }
-    for (int waited = 0; waited < 10000 && !Exists(ready_); waited += 5) ::poll(nullptr, 0, 5);
-    if (!Exists(ready_)) {
-      *error = "hv82tl-sim did not come up";
-      return false;
-    }
-    return true;
-  }
-
-  // Waits for it to end by itself (it does once finalised and let go of),
-  // stopping it after 10 s; its report.
-  std::string Finish() {
-    if (pid_ == 0) return "";
-    int status = 0;
-    int waited = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
-      if (waited == 10000) ::kill(pid_, SIGTERM);
-      ::poll(nullptr, 0, 5);
-      waited += 5;
-    }
-    pid_ = 0;
-    return ReadText(report_);
-  }
-
-  ~SimulatedHandset() {
-    if (pid_ != 0) {
-      ::kill(pid_, SIGTERM);
-      int status = 0;
-      ::waitpid(pid_, &status, 0);
-    }
-  }
-
- private:
-  pid_t pid_ = 0;
-  std::string ready_, report_;
 };
 
 std::uint32_t Blocks(const package::DownLoadImage& image) {
@@ -239,17 +167,22 @@ int Count(const std::string& text, const std::string& what) {
 // a machine loaded enough to hold a thread up that long fails a run.
 bool OneRun(PauseCountingClock& clock, platform::HWND window, double* wallMs, double* boundMs,
             double* pausesMs, double* naks, double* phaseMs, std::string* error) {
-  bench::BenchPrefix prefix;
-  SimulatedHandset handset;
-  if (prefix.path().empty()) {
-    *error = "no machine prefix";
-    return false;
+  Run run;
+  std::uint64_t paused = 0;
+  std::string report;
+  {
+    bench::BenchPrefix prefix;
+    bench::SimulatedHandset handset;
+    if (prefix.path().empty()) {
+      *error = "no machine prefix";
+      return false;
+    }
+    if (!handset.Start(HV82TL_SIM_PATH, prefix.folder(), error)) return false;
+    const std::uint64_t pausedBefore = clock.pausedMs();
+    run = VersionUp(window);
+    paused = clock.pausedMs() - pausedBefore;
+    report = handset.Finish();
   }
-  if (!handset.Start(prefix.folder(), error)) return false;
-  const std::uint64_t pausedBefore = clock.pausedMs();
-  const Run run = VersionUp(window);
-  const std::uint64_t paused = clock.pausedMs() - pausedBefore;
-  const std::string report = handset.Finish();
   if (run.seconds < 0) {
     *error = run.error;
     return false;
@@ -259,11 +192,17 @@ bool OneRun(PauseCountingClock& clock, platform::HWND window, double* wallMs, do
     *error = "the handset did not get both images byte for byte and finalise";
     return false;
   }
-  const double pingPong = bench::PingPongSeconds(run.blocks, bench::kWritePauseMs);
-  if (pingPong <= 0) {
-    *error = "no pty pair for the ping-pong";
-    return false;
+  double pingPong = -1;
+  {
+    bench::BenchPrefix prefix;  // a handset of its own for the bound
+    if (prefix.path().empty()) {
+      *error = "no machine prefix for the bound";
+      return false;
+    }
+    pingPong = bench::SimPingPongSeconds(HV82TL_SIM_PATH, prefix.folder(), run.blocks,
+                                         bench::kWritePauseMs, error);
   }
+  if (pingPong <= 0) return false;
   // Frames the handset asked for again: each costs a round trip more.
   *naks = static_cast<double>(ReportNumber(report, "naks"));
   *wallMs = run.seconds * 1000;

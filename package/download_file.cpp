@@ -27,11 +27,11 @@ std::unique_ptr<DownLoadImage> MakeImage(const std::uint8_t* bytes, std::uint32_
 
 }  // namespace
 
-DownLoadFile::DownLoadFile(platform::HWND w, std::uint16_t resourceId) : window(w) {
-  Load(resourceId);
+DownLoadFile::DownLoadFile(platform::HWND w, std::uint16_t resourceId, CheckPace pace) : window(w) {
+  Load(resourceId, pace);
 }
 
-void DownLoadFile::Load(std::uint16_t resourceId) {
+void DownLoadFile::Load(std::uint16_t resourceId, CheckPace pace) {
   using namespace platform;
   const HMODULE self = GetModuleHandle(nullptr);
   const HRSRC resource = FindResource(self, MAKEINTRESOURCE(resourceId), "BIN");
@@ -44,10 +44,9 @@ void DownLoadFile::Load(std::uint16_t resourceId) {
   platform::AdviseHugePages(work.get(), size);
   std::memcpy(work.get(), bytes, size);
 
-  if (!DescrambleAndCheck(work.get(), size,
-                          [this](unsigned percent) { ReportProgress(percent); })) {
-    return;
-  }
+  CheckProgress progress;
+  if (pace == CheckPace::kPaced) progress = [this](unsigned percent) { ReportProgress(percent); };
+  if (!DescrambleAndCheck(work.get(), size, progress)) return;
   const std::uint32_t length1 = ReadLe32(work.get());
   const std::uint32_t length2 = ReadLe32(work.get() + 4);
   if (length1 == 0) return;

@@ -1,8 +1,12 @@
 // The firmware package built into the program: loaded from resource "BIN"
 // PACKAGE_RESOURCE_ID, descrambled, checked against its CRC-32 trailer and
-// split into its two images. Construction does all the work and reports its
-// progress to a window meanwhile, pumping the thread's message queue, so the
-// caller must be ready for its window procedures to run inside it.
+// split into its two images. Construction does all the work and, paced,
+// reports its progress to a window meanwhile, pausing at each report and
+// pumping the thread's message queue, so the caller must be ready for its
+// window procedures to run inside it. Unpaced, the same check runs straight
+// through, with no report, no pause and no message pumped: for reading the
+// package's version text where no page shows the check (the support log's
+// header, --version).
 #pragma once
 
 #include <cstdint>
@@ -19,10 +23,13 @@ inline constexpr std::uint16_t PACKAGE_RESOURCE_ID = 151;
 inline constexpr std::uint32_t kVersionTextOffset = 0xFC0000;
 inline constexpr std::uint32_t kVersionTextLength = 128;
 
+enum class CheckPace { kPaced, kUnpaced };
+
 class DownLoadFile {
  public:
-  // `window` receives WMU_CHECK_PROGRESS (0 to 99) and is not owned.
-  DownLoadFile(platform::HWND window, std::uint16_t resourceId);
+  // `window` receives WMU_CHECK_PROGRESS (0 to 99), when paced, and is not
+  // owned.
+  DownLoadFile(platform::HWND window, std::uint16_t resourceId, CheckPace pace = CheckPace::kPaced);
   DownLoadFile(const DownLoadFile&) = delete;
   DownLoadFile& operator=(const DownLoadFile&) = delete;
 
@@ -39,7 +46,7 @@ class DownLoadFile {
   const char* GetVersionText();
 
  private:
-  void Load(std::uint16_t resourceId);
+  void Load(std::uint16_t resourceId, CheckPace pace);
   void ReportProgress(unsigned percent);
 
   // The descrambled package; the images are the parts of it that follow

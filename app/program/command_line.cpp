@@ -94,7 +94,8 @@ std::string HelpText() {
 }
 
 std::string BuiltInPackageVersion() {
-  package::DownLoadFile file(nullptr, package::PACKAGE_RESOURCE_ID);
+  // No page shows this check: it runs without the version check's pauses.
+  package::DownLoadFile file(nullptr, package::PACKAGE_RESOURCE_ID, package::CheckPace::kUnpaced);
   if (!file.IsValid()) return {};
   std::string text = file.GetVersionText();
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();

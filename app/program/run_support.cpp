@@ -25,8 +25,6 @@ bool RunSupport::Begin(std::string* error) {
   if (!ids) return false;
   std::vector<std::string> header = {
       std::string("norvane ") + settings::kProgramVersion,
-      "package: " + BuiltInPackageVersion() +
-          (settings::kSyntheticPackage ? " (the synthetic demo package)" : ""),
       "machine prefix: " + platform::MachinePrefix::Root(),
   };
   platform::ForgetPortsUsed();
@@ -51,7 +49,16 @@ bool RunSupport::Begin(std::string* error) {
   } else {
     header.push_back("handset's USB id not set: the ports are read from system.reg as they are");
   }
-  platform::SetSupportLogHeader(std::move(header));
+  // The package's version takes a whole check of the package to read: it is
+  // read when the log starts (the version check), not while the first page
+  // waits to be shown.
+  platform::SetSupportLogHeaderMaker([header = std::move(header)] {
+    std::vector<std::string> lines = header;
+    lines.insert(lines.begin() + 1,
+                 "package: " + BuiltInPackageVersion() +
+                     (settings::kSyntheticPackage ? " (the synthetic demo package)" : ""));
+    return lines;
+  });
   return true;
 }
 

@@ -21,6 +21,7 @@ namespace {
 struct Log {
   std::mutex lock;
   std::vector<std::string> header;
+  std::function<std::vector<std::string>()> makeHeader;  // made into `header` at the start
   std::string path;   // the log of this run; empty before it started
   std::string root;   // the prefix it is in
   std::string name;   // its name in the prefix's logs folder
@@ -155,6 +156,14 @@ void SetSupportLogHeader(std::vector<std::string> lines) {
   Log& log = TheLog();
   std::lock_guard hold(log.lock);
   log.header = std::move(lines);
+  log.makeHeader = nullptr;
+}
+
+void SetSupportLogHeaderMaker(std::function<std::vector<std::string>()> makeLines) {
+  Log& log = TheLog();
+  std::lock_guard hold(log.lock);
+  log.header.clear();
+  log.makeHeader = std::move(makeLines);
 }
 
 void StartSupportLog() {
@@ -185,6 +194,10 @@ void StartSupportLog() {
   }
   if (!log.open) return;
   Prune(folder.Get(), kSupportLogsKept);
+  if (log.makeHeader) {
+    log.header = log.makeHeader();
+    log.makeHeader = nullptr;
+  }
   for (const std::string& line : log.header) WriteLine(log, line);
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@ inline constexpr int kSupportLogsKept = 20;
 // Lines that open every log of this run (versions, settings); given once at
 // start, before anything is written.
 void SetSupportLogHeader(std::vector<std::string> lines);
+// The same, with the lines made only when the log starts (once, on the thread
+// that starts it): for a line that costs too much to work out while the
+// program starts, such as the built-in package's version.
+void SetSupportLogHeaderMaker(std::function<std::vector<std::string>()> makeLines);
 
 // The run has reached the handset: opens the log (once) and writes the
 // header. Does nothing when the prefix has no room for it.

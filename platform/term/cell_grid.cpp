@@ -22,7 +22,18 @@ Cell& CellGrid::Mutable(int column, int row) {
 }
 
 void CellGrid::Clear() {
-  std::fill(cells_.begin(), cells_.end(), Cell{});
+  // In place: a grid cleared for every frame keeps its cells' storage.
+  for (Cell& cell : cells_) {
+    if (cell.glyph.size() != 1 || cell.glyph[0] != ' ') cell.glyph.assign(1, ' ');
+    cell.style = Style{};
+  }
+}
+
+void CellGrid::CopyCells(const CellGrid& from, int row, int first, int last) {
+  if (from.columns_ != columns_ || from.rows_ != rows_ || row < 0 || row >= rows_) return;
+  first = std::max(first, 0);
+  last = std::min(last, columns_);
+  for (int c = first; c < last; ++c) Mutable(c, row) = from.At(c, row);
 }
 
 void CellGrid::Unsplit(int column, int row) {
@@ -38,7 +49,9 @@ int CellGrid::Put(int column, int row, std::string_view utf8, const Style& style
   if (row < 0 || row >= rows_) return 0;
   const int limit = maxColumns < 0 ? columns_ : std::min(columns_, column + maxColumns);
   int x = column;
-  for (const Glyph& g : SplitGlyphs(utf8)) {
+  Glyph g;
+  for (std::size_t at = 0; at < utf8.size();) {
+    at = NextGlyph(utf8, at, g);
     if (g.width == 0) continue;  // control characters and combining marks take no cell
     if (x + g.width > limit) break;
     if (x >= 0) {
@@ -60,6 +73,20 @@ int CellGrid::Put(int column, int row, std::string_view utf8, const Style& style
 
 void CellGrid::Fill(int column, int row, int width, int height, std::string_view glyph,
                     const Style& style) {
+  Glyph g;
+  if (!glyph.empty() && NextGlyph(glyph, 0, g) == glyph.size() && g.width == 1) {
+    // One narrow character, the common case (backgrounds, bars, borders):
+    // read once, set in every cell.
+    for (int y = std::max(row, 0); y < std::min(row + height, rows_); ++y) {
+      for (int x = std::max(column, 0); x < std::min(column + width, columns_); ++x) {
+        Unsplit(x, y);
+        Cell& cell = Mutable(x, y);
+        cell.glyph = g.bytes;
+        cell.style = style;
+      }
+    }
+    return;
+  }
   for (int y = row; y < row + height; ++y) {
     for (int x = column; x < column + width; ++x) {
       if (x >= 0 && y >= 0 && x < columns_ && y < rows_) Put(x, y, glyph, style, 1);

@@ -50,6 +50,8 @@ class CellGrid {
   void Fill(int column, int row, int width, int height, std::string_view glyph, const Style& style);
   // A frame of box-drawing characters around the rectangle's edge.
   void Frame(int column, int row, int width, int height, const Style& style);
+  // Copies cells [first, last) of `row` from `from`, a grid of the same size.
+  void CopyCells(const CellGrid& from, int row, int first, int last);
   // Changes the style of cells already drawn (focus, reverse video).
   void Restyle(int column, int row, int width, const Style& style);
 

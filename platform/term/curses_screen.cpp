@@ -73,6 +73,16 @@ void UseUtf8CharacterType() {
   if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// Cells compared for every frame, most of them alike: the style first, then
+// the few bytes of the glyph, inline.
+bool SameCell(const Cell& a, const Cell& b) {
+  if (!(a.style == b.style) || a.glyph.size() != b.glyph.size()) return false;
+  for (std::size_t i = 0; i < a.glyph.size(); ++i) {
+    if (a.glyph[i] != b.glyph[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::unique_ptr<CursesScreen> CursesScreen::Open(int fd, std::string* why) {
@@ -105,6 +115,9 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(int fd, std::string* why) {
   set_term(screen);
   raw();  // no signals from the keyboard: Ctrl+C, Ctrl+\ and Ctrl+Z are input
   noecho();
+  // Curses reads no input here (the terminal session does), so a refresh
+  // need not look for typed keys (a poll) after every line it writes.
+  typeahead(-1);
   nonl();
   curs_set(0);
   if (has_colors()) {
@@ -148,6 +161,7 @@ void CursesScreen::Resize() {
   columns_ = COLS;
   rows_ = LINES;
   clearok(curscr, TRUE);
+  shown_.reset();
 }
 
 void CursesScreen::Abandon() {
@@ -163,26 +177,58 @@ int CursesScreen::ColourOf(const Colour& colour) const {
 }
 
 short CursesScreen::Pair(const Style& style) {
+  // Cells come in runs of one style: the pair of the last one is kept.
+  if (pairKnown_ && style.fg == pairFg_ && style.bg == pairBg_) return pair_;
   const int fg = ColourOf(style.fg);
   const int bg = ColourOf(style.bg);
-  if (fg < 0 && bg < 0) return 0;
-  const int pair = alloc_pair(fg, bg);
-  return pair < 0 ? 0 : static_cast<short>(pair);
+  const int pair = fg < 0 && bg < 0 ? 0 : alloc_pair(fg, bg);
+  pairKnown_ = true;
+  pairFg_ = style.fg;
+  pairBg_ = style.bg;
+  pair_ = pair < 0 ? 0 : static_cast<short>(pair);
+  return pair_;
 }
 
 void CursesScreen::Show(const CellGrid& grid) {
   if (abandoned_) return;
-  erase();
   const int rows = std::min(grid.Rows(), rows_);
   const int columns = std::min(grid.Columns(), columns_);
+  // Only the cells that differ from the frame shown before are written again
+  // (the animation's, the bar's, the elapsed time's): a frame costs little
+  // more than its changes, and one that changes nothing costs no output.
+  const bool whole = !shown_ || shown_->Columns() != grid.Columns() ||
+                     shown_->Rows() != grid.Rows() || shownRows_ != rows ||
+                     shownColumns_ != columns;
+  if (whole) {
+    erase();
+    shown_ = grid;
+    shownRows_ = rows;
+    shownColumns_ = columns;
+  }
+  bool changed = whole;
+  Glyph glyph;
   for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < columns; ++c) {
+    int first = 0;
+    int last = columns;  // the changed span [first, last)
+    if (!whole) {
+      while (first < columns && SameCell(grid.At(first, r), shown_->At(first, r))) ++first;
+      if (first == columns) continue;
+      while (last > first && SameCell(grid.At(last - 1, r), shown_->At(last - 1, r))) --last;
+      // A double-width character is written whole, from its left half.
+      if (grid.At(first, r).glyph.empty() && first > 0) --first;
+      if (last < columns && grid.At(last, r).glyph.empty()) ++last;
+      shown_->CopyCells(grid, r, first, last);
+      changed = true;
+    }
+    for (int c = first; c < last; ++c) {
       const Cell& cell = grid.At(c, r);
       if (cell.glyph.empty()) continue;  // the right half of a wide character
-      const std::vector<Glyph> glyphs = SplitGlyphs(cell.glyph);
-      if (glyphs.empty()) continue;
-      if (glyphs[0].width == 2 && c + 1 >= columns) continue;
-      wchar_t text[2] = {static_cast<wchar_t>(glyphs[0].code), L'\0'};
+      // After erase() a blank is there already; within a changed span it is
+      // written, since it may stand where a character was.
+      if (whole && cell.glyph == " " && cell.style == Style{}) continue;
+      NextGlyph(cell.glyph, 0, glyph);
+      if (glyph.width == 2 && c + 1 >= columns) continue;
+      wchar_t text[2] = {static_cast<wchar_t>(glyph.code), L'\0'};
       attr_t attributes = A_NORMAL;
       if (cell.style.bold) attributes |= A_BOLD;
       if (cell.style.dim) attributes |= A_DIM;
@@ -193,7 +239,7 @@ void CursesScreen::Show(const CellGrid& grid) {
       mvadd_wch(r, c, &cc);
     }
   }
-  refresh();
+  if (changed) refresh();
 }
 
 }  // namespace norvane::platform::term

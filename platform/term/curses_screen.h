@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/term/cell_grid.h"
@@ -46,6 +47,15 @@ class CursesScreen final : public Display {
   int columns_ = 0;
   int rows_ = 0;
   int colours_ = 0;
+  // The colour pair of the last style asked for.
+  bool pairKnown_ = false;
+  Colour pairFg_, pairBg_;
+  short pair_ = 0;
+  // The frame on the terminal, to write only what changes; none after a
+  // resize, when the whole screen is written again.
+  std::optional<CellGrid> shown_;
+  int shownRows_ = 0;
+  int shownColumns_ = 0;
   std::atomic<bool> abandoned_{false};
 };
 

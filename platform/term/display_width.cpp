@@ -3,6 +3,10 @@
 #include <locale.h>
 #include <wchar.h>
 
+#include <array>
+#include <atomic>
+#include <cstdint>
+
 namespace norvane::platform::term {
 namespace {
 
@@ -26,11 +30,31 @@ int SequenceLength(unsigned char lead) {
   return 0;
 }
 
+// Widths found so far, -1 where not yet asked; any thread.
+class KnownWidths {
+ public:
+  KnownWidths() {
+    for (auto& width : widths_) width.store(-1, std::memory_order_relaxed);
+  }
+  std::size_t size() const { return widths_.size(); }
+  std::atomic<std::int8_t>& operator[](std::size_t code) { return widths_[code]; }
+
+ private:
+  std::array<std::atomic<std::int8_t>, 0x10000> widths_;
+};
+
 }  // namespace
 
 int CharWidth(char32_t code) {
   if (code < 0x20 || code == 0x7F) return 0;
   if (code < 0x7F) return 1;
+  // The C library's answer, kept for the characters of the basic plane: the
+  // screen asks for the same few hundred again for every frame.
+  static KnownWidths known;
+  if (code < known.size()) {
+    const std::int8_t width = known[code].load(std::memory_order_relaxed);
+    if (width >= 0) return width;
+  }
   const locale_t locale = Utf8Locale();
   int width = -1;
   if (locale != static_cast<locale_t>(0)) {
@@ -38,43 +62,52 @@ int CharWidth(char32_t code) {
     width = wcwidth(static_cast<wchar_t>(code));
     uselocale(previous);
   }
-  if (width < 0) return 0;
-  return width > 2 ? 2 : width;
+  width = width < 0 ? 0 : width > 2 ? 2 : width;
+  if (code < known.size())
+    known[code].store(static_cast<std::int8_t>(width), std::memory_order_relaxed);
+  return width;
+}
+
+std::size_t NextGlyph(std::string_view utf8, std::size_t at, Glyph& glyph) {
+  const auto lead = static_cast<unsigned char>(utf8[at]);
+  const int length = SequenceLength(lead);
+  char32_t code = 0;
+  bool valid = length > 0 && at + static_cast<std::size_t>(length) <= utf8.size();
+  if (valid) {
+    code = length == 1 ? lead : lead & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(utf8[at + k]);
+      if ((next & 0xC0) != 0x80) {
+        valid = false;
+        break;
+      }
+      code = (code << 6) | (next & 0x3F);
+    }
+    // Overlong forms and surrogates are not characters.
+    if (valid && ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
+                  (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)) {
+      valid = false;
+    }
+  }
+  if (!valid) {
+    glyph.bytes.assign("\xEF\xBF\xBD");
+    glyph.code = 0xFFFD;
+    glyph.width = CharWidth(0xFFFD);
+    return at + 1;
+  }
+  glyph.bytes.assign(utf8.substr(at, static_cast<std::size_t>(length)));
+  glyph.code = code;
+  glyph.width = CharWidth(code);
+  return at + static_cast<std::size_t>(length);
 }
 
 std::vector<Glyph> SplitGlyphs(std::string_view utf8) {
   std::vector<Glyph> glyphs;
   glyphs.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const int length = SequenceLength(lead);
-    char32_t code = 0;
-    bool valid = length > 0 && i + static_cast<std::size_t>(length) <= utf8.size();
-    if (valid) {
-      code = length == 1 ? lead : lead & (0x7F >> length);
-      for (int k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(utf8[i + k]);
-        if ((next & 0xC0) != 0x80) {
-          valid = false;
-          break;
-        }
-        code = (code << 6) | (next & 0x3F);
-      }
-      // Overlong forms and surrogates are not characters.
-      if (valid && ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) ||
-                    (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)) {
-        valid = false;
-      }
-    }
-    if (!valid) {
-      glyphs.push_back({"\xEF\xBF\xBD", 0xFFFD, CharWidth(0xFFFD)});
-      ++i;
-      continue;
-    }
-    glyphs.push_back(
-        {std::string(utf8.substr(i, static_cast<std::size_t>(length))), code, CharWidth(code)});
-    i += static_cast<std::size_t>(length);
+  Glyph glyph;
+  for (std::size_t i = 0; i < utf8.size();) {
+    i = NextGlyph(utf8, i, glyph);
+    glyphs.push_back(glyph);
   }
   return glyphs;
 }

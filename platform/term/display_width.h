@@ -17,6 +17,9 @@ struct Glyph {
 
 // Splits UTF-8 text into characters. A malformed sequence becomes U+FFFD.
 std::vector<Glyph> SplitGlyphs(std::string_view utf8);
+// The character of `utf8` that starts at byte `at` (below its size), into
+// `glyph`; the byte after it. A malformed sequence gives U+FFFD and one byte.
+std::size_t NextGlyph(std::string_view utf8, std::size_t at, Glyph& glyph);
 
 // Columns that the character takes, as the terminal's C library counts them
 // (the same count that the curses library uses to place it): 0, 1 or 2.

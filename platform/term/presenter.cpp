@@ -200,7 +200,10 @@ std::optional<std::chrono::steady_clock::time_point> Presenter::NextTick() const
   std::optional<std::chrono::steady_clock::time_point> next;
   const auto now = ScreenNow();
   if (!note_.empty() && now < noteUntil_) next = noteUntil_;
-  if (workStart_ && (!next || now + kElapsedRedraw < *next)) next = now + kElapsedRedraw;
+  // The elapsed time moves on in every frame: it needs a frame of its own
+  // only when none came for a while (no animation plays).
+  const auto elapsedDue = (lastShown_ ? *lastShown_ : now) + kElapsedRedraw;
+  if (workStart_ && (!next || elapsedDue < *next)) next = elapsedDue;
   return next;
 }
 
@@ -287,6 +290,9 @@ void Presenter::Compose(CellGrid& grid) {
 }
 
 void Presenter::DrawLoop() {
+  // The frame being composed; the one before it is lastFrame_. Both keep
+  // their cells from frame to frame, so a frame allocates nothing.
+  std::optional<CellGrid> work;
   std::unique_lock lock(mutex_);
   while (true) {
     if (const auto tick = NextTick()) {
@@ -295,22 +301,36 @@ void Presenter::DrawLoop() {
       wake_.wait(lock, [this] { return stop_ || dirty_; });
     }
     if (stop_) return;
+    // At most one frame per interval: a change that comes sooner waits for
+    // the rest of it, together with whatever else changes meanwhile. A
+    // change after a longer quiet is drawn at once, with one wake-up.
+    if (lastShown_) {
+      const auto due = *lastShown_ + kFrameInterval;
+      if (ScreenNow() < due && wake_.wait_until(lock, due, [this] { return stop_; })) return;
+    }
     dirty_ = false;
     const bool resize = resize_;
     resize_ = false;
     lock.unlock();
     if (resize) display_.Resize();
-    CellGrid grid(std::max(display_.Columns(), 1), std::max(display_.Rows(), 1));
+    const int columns = std::max(display_.Columns(), 1);
+    const int rows = std::max(display_.Rows(), 1);
+    if (!work || work->Columns() != columns || work->Rows() != rows) {
+      work.emplace(columns, rows);
+    } else {
+      work->Clear();
+    }
     lock.lock();
     if (latest_ != nullptr) {
-      Compose(grid);
-      lastFrame_ = grid;
+      Compose(*work);
+      std::swap(lastFrame_, work);
       lock.unlock();
-      display_.Show(grid);
+      // Only this thread changes lastFrame_, so it may read it unlocked. The
+      // display writes only what changed since the frame before.
+      display_.Show(*lastFrame_);
+      lastShown_ = ScreenNow();
       framed_.notify_all();
       lock.lock();
-      // A real-time pause of the drawing thread alone, bounded, woken by Stop.
-      wake_.wait_for(lock, kFrameInterval, [this] { return stop_; });
     }
     hungry_ = true;
     if (pending_) {

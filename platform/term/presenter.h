@@ -126,6 +126,8 @@ class Presenter {
   PageView drawnView_;
   SheetLayout drawnLayout_;
   std::optional<CellGrid> lastFrame_;
+  // When the last frame went to the display (the screen's own time).
+  std::optional<std::chrono::steady_clock::time_point> lastShown_;
   // The picture cells of the last side picture, kept while it and its place stay.
   std::shared_ptr<const PixelSurface> cellsOf_;
   CellRect cellsAt_;

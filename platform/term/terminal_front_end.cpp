@@ -86,6 +86,12 @@ void TerminalFrontEnd::Poke() {
   }
 }
 
+bool TerminalFrontEnd::IsActivePage(HWND hwnd) const {
+  auto* s = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(sheet_));
+  const CPropertyPage* page = s != nullptr ? s->GetActivePage() : nullptr;
+  return page != nullptr && page->m_hWnd == hwnd;
+}
+
 bool TerminalFrontEnd::CloseIfAsked(HWND sheet) {
   if (!closeRequested_ || locked_ || boxes_ > 0) return false;
   auto* s = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(sheet));
@@ -129,6 +135,10 @@ void TerminalFrontEnd::ReleaseInhibitor() {
 void TerminalFrontEnd::Refresh() {
   if (sheet_ == nullptr) return;
   CheckLock();
+  // The sheet's first page is still being painted: its first frame waits
+  // for it, so that the page appears whole, without a frame interval between
+  // its texts and its picture.
+  if (!settled_) return;
   if (!presenter_.ReadyForFrame()) return;
   Publish();
 }
@@ -144,6 +154,7 @@ void TerminalFrontEnd::PresentBeforeBlocking(std::uint32_t pauseMs) {
   // poke ends, and a pause too short to be seen, give their frame when it
   // asks for one; a longer pause gives it now, since nothing ends it early.
   if (pauseMs < kPauseSeenMs && !presenter_.ReadyForFrame()) return;
+  settled_ = true;
   CheckLock();
   Publish();
 }
@@ -151,6 +162,7 @@ void TerminalFrontEnd::PresentBeforeBlocking(std::uint32_t pauseMs) {
 void TerminalFrontEnd::SheetOpened(HWND sheet) {
   sheet_ = sheet;
   pokeSheet_ = sheet;
+  settled_ = false;
   // The sheet has read the keys held at start (its window initialisation):
   // from now on what is typed is input.
   terminal_.EndStartup();
@@ -175,14 +187,20 @@ void TerminalFrontEnd::PageChanged(HWND sheet, int) {
   if (sheet == sheet_) Refresh();
 }
 
-void TerminalFrontEnd::WindowPainted(HWND) {
+void TerminalFrontEnd::WindowPainted(HWND hwnd) {
+  // A paint is taken before any timer: the first page's own paint (its
+  // picture) comes even when a timer keeps the queue from ever being idle.
+  if (!settled_ && IsActivePage(hwnd)) settled_ = true;
   Refresh();
   if (sheet_ != nullptr) CloseIfAsked(sheet_);
 }
 
 bool TerminalFrontEnd::OnIdle(HWND sheet) {
   if (sheet != sheet_) return false;
-  if (presenter_.HasPending()) {
+  if (!settled_) {
+    settled_ = true;  // everything queued at the start has been painted
+    Refresh();
+  } else if (presenter_.HasPending()) {
     Refresh();
   } else {
     CheckLock();
@@ -213,6 +231,7 @@ int TerminalFrontEnd::AskMessageBox(const MessageBoxRequest& box) {
   const int fallback = input.cancelIndex >= 0 ? input.cancelIndex : input.buttons - 1;
   presenter_.OpenBox(std::move(view), std::move(input));
   ++boxes_;
+  settled_ = true;
   Refresh();
 
   // The box's own loop: the thread's messages go on (timers, painting) while

@@ -3,7 +3,9 @@
 //
 // On the user-interface thread (the framework's calls) it reads the tree into
 // a snapshot whenever something was painted and the screen is ready for a
-// frame; the presenter draws it on its own thread. The terminal's reader
+// frame; the presenter draws it on its own thread. The first frame waits
+// until the sheet's first page has been painted, so that the page appears
+// whole at once. The terminal's reader
 // thread hands it keys, clicks and stop requests, which the presenter routes
 // against what is on screen and posts into the user-interface thread.
 //
@@ -78,6 +80,7 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   void PresentBeforeBlocking(std::uint32_t pauseMs);
   void CheckLock();
   void ReleaseInhibitor();
+  bool IsActivePage(HWND hwnd) const;
   // Ends the sheet if a close was asked for and the lock does not hold.
   bool CloseIfAsked(HWND sheet);
   // Any thread: the close request, and the way to reach the user-interface
@@ -91,6 +94,9 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   WindowTreeReader reader_;
   HWND sheet_ = nullptr;
   std::uint64_t publishedGeneration_ = 0;  // PaintGeneration() of the last frame given
+  // Whether the sheet's start is over (its first page was painted, it was
+  // idle, it blocked or it asked something): frames are given from then on.
+  bool settled_ = false;
   std::atomic<HWND> pokeSheet_{nullptr};
   bool locked_ = false;
   int lockPeriods_ = 0;  // how often the lock was taken

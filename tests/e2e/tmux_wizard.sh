@@ -5,7 +5,8 @@
 # MODE:
 #   happy       100 x 40: the whole happy path; the handset's report must show
 #               both images byte for byte and the handset finalised; status 0;
-#               no trace log without the start-up keys
+#               no trace log without the start-up keys; the support log names
+#               the package's version
 #   pages80x24  80 x 24: on every page its texts and its buttons are on screen
 #   interrupts  SIGINT, SIGHUP (the terminal closed) and SIGTERM in the middle
 #               of the second transfer: the version-up still ends finalised
@@ -324,6 +325,9 @@ else
   keys Enter
   expect_status 0
   [ -e "$trace" ] && fail "a trace log without the start-up keys"
+  # The support log's header names the built-in package's version.
+  grep -qs '^.* package: HV82TL Version' "$work"/prefix/logs/norvane-*.log ||
+    fail "the support log does not name the package's version"
 fi
 fi
 

@@ -306,6 +306,25 @@ TEST_P(ProgressOfTheFullSizePackage, ReportsZeroZeroOneToNinetyNine) {
   }
 }
 
+// Unpaced (the version text for the support log and --version), the same
+// check takes no time of the clock, reports nothing and pumps nothing, and
+// comes to the same outcome.
+TEST_P(ProgressOfTheFullSizePackage, UnpacedChecksTheSameWithoutPausesOrReports) {
+  const bool intact = GetParam();
+  InstalledPackage installed(intact ? Package() : Flip(Package(), Package().size() - 2));
+  PostMessage(window_.hwnd, WM_PING, 0, 0);
+  const std::uint64_t start = clock_->Now();
+  DownLoadFile file(window_.hwnd, PACKAGE_RESOURCE_ID, CheckPace::kUnpaced);
+  EXPECT_EQ(file.IsValid(), intact);
+  EXPECT_EQ(clock_->Now(), start);
+  EXPECT_TRUE(window_.percents.empty());
+  EXPECT_TRUE(HasWork()) << "the posted ping waits: nothing was pumped";
+  PumpMessages();
+  if (intact) {
+    EXPECT_EQ(VersionInfo(file.GetVersionText()).GetModel(), MODEL_MARK);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Trailer, ProgressOfTheFullSizePackage, ::testing::Values(true, false),
                          [](const auto& test) { return test.param ? "Intact" : "Corrupted"; });
 

@@ -136,5 +136,34 @@ TEST(SupportLog, FollowsNoLinkAndPrunesOnlyItsOwnLogs) {
   EXPECT_TRUE(std::filesystem::exists(elsewhere + "/norvane-20000101-000000.log"));
 }
 
+// A header whose lines cost something to make is made once, when the log
+// starts, and not at all for a run that never reaches the handset.
+TEST(SupportLog, MakesADeferredHeaderOnlyWhenTheLogStarts) {
+  FakeUsbTree dir;
+  const std::string prefix = dir.root() + "/prefix";
+  std::filesystem::create_directories(prefix);
+  ::setenv("NORVANE_PREFIX", prefix.c_str(), 1);
+  int made = 0;
+  const auto maker = [&made] {
+    ++made;
+    return std::vector<std::string>{"norvane 1.0.0", "package: made late"};
+  };
+  ResetSupportLog();
+  SetSupportLogHeaderMaker(maker);
+  EXPECT_EQ(FinishSupportLog("cancelled", ""), "");
+  EXPECT_EQ(made, 0) << "a run that never reached the handset needs no header";
+
+  ResetSupportLog();
+  SetSupportLogHeaderMaker(maker);
+  EXPECT_EQ(made, 0);
+  StartSupportLog();
+  StartSupportLog();
+  const std::string path = FinishSupportLog("cancelled (exit 2)", "");
+  ::unsetenv("NORVANE_PREFIX");
+  EXPECT_EQ(made, 1);
+  const std::string text = ReadAll(path);
+  EXPECT_NE(text.find("package: made late"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace norvane::platform::test

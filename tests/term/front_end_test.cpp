@@ -37,7 +37,14 @@ class RecordingDisplay final : public Display {
     columns_ = nextColumns_;
     rows_ = nextRows_;
   }
-  void Show(const CellGrid&) override {}
+  void Show(const CellGrid& grid) override {
+    std::lock_guard lock(mutex_);
+    if (!first_) first_ = grid;
+  }
+  std::optional<CellGrid> FirstFrame() const {
+    std::lock_guard lock(mutex_);
+    return first_;
+  }
   // Takes effect when the front-end reads the size again.
   void SetSize(int columns, int rows) {
     nextColumns_ = columns;
@@ -45,6 +52,8 @@ class RecordingDisplay final : public Display {
   }
 
  private:
+  mutable std::mutex mutex_;
+  std::optional<CellGrid> first_;
   int columns_ = 100;
   int rows_ = 40;
   int nextColumns_ = 100;
@@ -112,6 +121,22 @@ std::pair<int, int> Find(const CellGrid& grid, const std::string& text) {
     if (at != std::string::npos) return {columnOf[at], r};
   }
   return {-1, -1};
+}
+
+// The welcome page's side picture: red over a band of the page background
+// over blue.
+bool ShowsSidePicture(const CellGrid& g) {
+  bool redOverBackground = false;
+  bool blue = false;
+  for (int r = 0; r < g.Rows(); ++r) {
+    for (int c = 0; c < g.Columns(); ++c) {
+      const Cell& cell = g.At(c, r);
+      redOverBackground |=
+          cell.glyph == U8(u8"▀") && cell.style.fg == Colour::Rgb(0xC80000) && !cell.style.bg.set;
+      blue |= cell.style.fg == Colour::Rgb(0x0000C8);
+    }
+  }
+  return redOverBackground && blue;
 }
 
 bool NextDimmed(const CellGrid& grid) {
@@ -196,23 +221,7 @@ TEST_F(FrontEndTest, WalksTheWizardFromTheKeyboard) {
   const INT_PTR result = Run([&] {
     if (!See(U8(u8"テストウィザードへようこそ。")) || !See(U8(u8"テストウィザード & 1"))) return;
     EXPECT_TRUE(terminal_.started);
-    // The side picture: red over a band of the page background over blue.
-    if (!SeeThat(
-            [](const CellGrid& g) {
-              bool redOverBackground = false;
-              bool blue = false;
-              for (int r = 0; r < g.Rows(); ++r) {
-                for (int c = 0; c < g.Columns(); ++c) {
-                  const Cell& cell = g.At(c, r);
-                  redOverBackground |= cell.glyph == U8(u8"▀") &&
-                                       cell.style.fg == Colour::Rgb(0xC80000) && !cell.style.bg.set;
-                  blue |= cell.style.fg == Colour::Rgb(0x0000C8);
-                }
-              }
-              return redOverBackground && blue;
-            },
-            "the side picture"))
-      return;
+    if (!SeeThat(ShowsSidePicture, "the side picture")) return;
 
     // Escape asks first; No keeps the page.
     Type(Key(VK_ESCAPE));
@@ -322,6 +331,32 @@ TEST_F(FrontEndTest, AHangUpWhileABoxIsOpenAnswersItAndEnds) {
   EXPECT_EQ(result, IDCANCEL);
   // The question got the answer that changes nothing; the wizard ended anyway.
   EXPECT_THAT(sheet_.log, ElementsAre("cancel: no"));
+}
+
+// The first page appears whole: its first frame waits for the page's own
+// paint (its picture), so no frame interval passes between its texts and its
+// picture; so too when a timer keeps the queue from ever being idle.
+TEST_F(FrontEndTest, TheFirstFrameShowsTheFirstPageWhole) {
+  for (const bool busy : {false, true}) {
+    SCOPED_TRACE(busy ? "a busy queue" : "a queue that goes idle");
+    testing::WizardSheet sheet;
+    sheet.welcome.busyTimer = busy;
+    RecordingDisplay display;
+    FakeTerminal terminal;
+    TerminalFrontEnd frontEnd{display, terminal, nullptr};
+    terminal.sink = &frontEnd;
+    ScopedFrontEnd installed{&frontEnd};
+    std::thread user([&] {
+      if (!frontEnd.Screen().WaitForFrame(ShowsSidePicture)) ADD_FAILURE() << "no picture";
+      terminal.Request(StopRequest::kTerminate);
+    });
+    sheet.DoModal();
+    user.join();
+    const std::optional<CellGrid> first = display.FirstFrame();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_TRUE(Shows(*first, U8(u8"テストウィザードへようこそ。"))) << Dump(*first);
+    EXPECT_TRUE(ShowsSidePicture(*first)) << Dump(*first);
+  }
 }
 
 // A timer that is always due leaves the sheet's loop never idle (the hidden
