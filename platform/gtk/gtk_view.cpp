@@ -669,14 +669,14 @@ bool GtkView::OnKey(guint keyval, GdkModifierType state) {
   switch (keyval) {
     case GDK_KEY_Escape:
       if (frame_.locked) {
-        ShowNote(shell::RefusedNote());  // refused and forgotten
+        ShowNote(RefusedNote());  // refused and forgotten
       } else {
         PostKeyPress(VK_ESCAPE, 0, InputEpoch());
       }
       return true;
     case GDK_KEY_F4:
       if (!alt) return false;
-      if (hooks_.close && !hooks_.close()) ShowNote(shell::RefusedNote());
+      if (hooks_.close && !hooks_.close()) ShowNote(RefusedNote());
       return true;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter: {
@@ -709,9 +709,9 @@ gboolean GtkView::OnCloseRequest(GtkWindow*, gpointer self) {
   // The window stays until the wizard has ended: the close button is the
   // system menu's Close, which the sheet takes or refuses.
   if (view->frame_.locked) {
-    view->ShowNote(shell::RefusedNote());
+    view->ShowNote(view->RefusedNote());
   } else if (view->hooks_.close && !view->hooks_.close()) {
-    view->ShowNote(shell::RefusedNote());
+    view->ShowNote(view->RefusedNote());
   }
   return TRUE;
 }

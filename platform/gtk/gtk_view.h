@@ -22,6 +22,7 @@
 
 #include "platform/gtk/base_units.h"
 #include "platform/gtk/window_frame.h"
+#include "platform/shell/lock_watch.h"
 
 // After the platform's headers: GLib defines TRUE and FALSE as macros.
 #include <gtk/gtk.h>
@@ -51,6 +52,10 @@ class GtkView {
   bool Locked() const { return frame_.locked; }
   // The page on screen: what the user does here is posted for it alone, so
   // that it never acts on a page shown after.
+  // What a refused cancel or close says on the page on screen.
+  const char* RefusedNote() const {
+    return frame_.refusedNote != nullptr ? frame_.refusedNote : shell::RefusedNote();
+  }
   std::uint64_t InputEpoch() const {
     return frame_.snapshot != nullptr ? frame_.snapshot->inputEpoch : kCurrentInputEpoch;
   }

@@ -23,6 +23,7 @@ struct WindowFrame {
   std::shared_ptr<const shell::SheetSnapshot> snapshot;
   bool locked = false;                     // the sheet refuses cancel and close
   std::optional<std::uint64_t> workStart;  // clock tick since which the work runs
+  const char* refusedNote = nullptr;       // what a refusal says on this page (UTF-8)
 };
 
 // A message box as GTK shows it (UTF-8).

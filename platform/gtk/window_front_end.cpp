@@ -89,6 +89,7 @@ void WindowFrontEnd::Publish() {
   frame.snapshot = std::make_shared<const shell::SheetSnapshot>(reader_.Read(sheet_));
   frame.locked = lock_.Locked();
   frame.workStart = lock_.WorkStart();
+  frame.refusedNote = lock_.Note();
   mailbox_.Publish(std::move(frame));
 }
 

@@ -67,7 +67,7 @@ struct WindowProgram::Parts {
       if (request == shell::StopRequest::kNone) continue;
       const bool taken = parts->frontEnd->Request(request);
       if (!taken && request == shell::StopRequest::kInterrupt && parts->view != nullptr) {
-        parts->view->ShowNote(shell::RefusedNote());
+        parts->view->ShowNote(parts->view->RefusedNote());
       }
     }
     return G_SOURCE_CONTINUE;

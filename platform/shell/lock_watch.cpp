@@ -7,8 +7,8 @@
 
 namespace norvane::platform::shell {
 
-const char* RefusedNote() {
-  return "バージョンアップ中は中断できません";
+const char* RefusedNote(bool duringCheck) {
+  return duringCheck ? "バージョン確認中は中断できません" : "バージョンアップ中は中断できません";
 }
 
 bool LockWatch::Check(HWND sheet) {
@@ -16,9 +16,9 @@ bool LockWatch::Check(HWND sheet) {
   if (locked == locked_) return false;
   locked_ = locked;
   workStart_ = locked ? std::optional<std::uint64_t>(TheClock().Now()) : std::nullopt;
+  if (locked) ++lockPeriods_;
   if (inhibitor_ != nullptr) {
     if (locked) {
-      ++lockPeriods_;
       inhibitor_->Acquire();
     } else {
       ReleaseInhibitor();

@@ -18,8 +18,9 @@
 
 namespace norvane::platform::shell {
 
-// The note below the page when a cancel or a close is refused (UTF-8).
-const char* RefusedNote();
+// The note below the page when a cancel or a close is refused (UTF-8): the
+// check takes the lock first, the version-up the second time.
+const char* RefusedNote(bool duringCheck = false);
 
 class LockWatch {
  public:
@@ -32,6 +33,8 @@ class LockWatch {
   bool Locked() const { return locked_; }
   // The tick at which the lock was set, while it is.
   std::optional<std::uint64_t> WorkStart() const { return workStart_; }
+  // The note for a refusal on the page that holds the lock now.
+  const char* Note() const { return RefusedNote(locked_ && lockPeriods_ == 1); }
   // Lines for standard error once the screen is gone, each once.
   const std::vector<std::string>& Notes() const { return notes_; }
 

@@ -430,8 +430,10 @@ def refuse_while_locked(Atspi, app, page):
     time.sleep(0.3)
     nodes = read_tree(Atspi, app)
     note = status_line(nodes)
-    if "中断できません" not in note:
-        fail("page %d: Escape gave no note (status line '%s')" % (page, note))
+    # The note speaks of the work of its page: the check, or the version-up.
+    expected = "バージョン確認中は中断できません" if page == 3 else "バージョンアップ中は中断できません"
+    if expected not in note:
+        fail("page %d: Escape gave no note '%s' (status line '%s')" % (page, expected, note))
     # Alt+F4: the system menu's Close, as the title bar's close button is.
     xdo("key", "alt+F4")
     time.sleep(0.3)
@@ -543,7 +545,7 @@ def run_window(mode, norvane, sim, package, bmp):
             wizard.send_signal(signal.SIGINT)
             time.sleep(0.3)
             note = status_line(read_tree(Atspi, app))
-            if "中断できません" not in note:
+            if "バージョン確認中は中断できません" not in note:
                 fail("check page: SIGINT gave no note (status line '%s')" % note)
             refuse_while_locked(Atspi, app, 3)
             nodes = wait_page(Atspi, app, 8, timeout=90)
