@@ -45,6 +45,7 @@
 #include "platform/res/resource.h"
 #include "protocol/ver_up_controller.h"
 #include "res/program_resources.h"
+#include "tests/support/read_file.h"
 
 extern char** environ;
 
@@ -61,13 +62,6 @@ constexpr std::uint32_t kFinalizePauseMs = 2400;
 bool Exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // The real clock, sped up, counting the pauses made by it: the part of the
@@ -129,7 +123,7 @@ class SimulatedHandset {
       waited += 5;
     }
     pid_ = 0;
-    return ReadText(report_);
+    return testsupport::ReadFile(report_);
   }
 
   ~SimulatedHandset() {

@@ -10,16 +10,10 @@
 
 #include "platform/diag/support_log.h"
 #include "tests/platform/fake_usb_tree.h"
+#include "tests/support/read_file.h"
 
 namespace norvane::platform::test {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(SupportLog, RecordsTheRunAndKeepsTheNewestTwenty) {
   FakeUsbTree dir;  // a scratch folder
@@ -43,7 +37,7 @@ TEST(SupportLog, RecordsTheRunAndKeepsTheNewestTwenty) {
   ::unsetenv("NORVANE_PREFIX");
 
   ASSERT_EQ(path.rfind(prefix + "/logs/norvane-", 0), 0u) << path;
-  const std::string text = ReadAll(path);
+  const std::string text = testsupport::ReadFile(path);
   EXPECT_NE(text.find("norvane 1.0.0"), std::string::npos) << text;
   EXPECT_EQ(text.find("dropped"), std::string::npos) << text;
   EXPECT_NE(text.find("version answer: HV82TL\\x0D\\x0A>>>"), std::string::npos) << text;
