@@ -9,10 +9,7 @@ using namespace platform;
 CNorvaneApp::CNorvaneApp() = default;
 CNorvaneApp::~CNorvaneApp() = default;
 
-const CRuntimeClass* CNorvaneApp::RuntimeClass() {
-  static const CRuntimeClass kClass{"CNorvaneApp", CWinApp::RuntimeClass()};
-  return &kClass;
-}
+IMPLEMENT_DYNAMIC(CNorvaneApp, CWinApp)
 
 const MessageMap* CNorvaneApp::GetThisMessageMap() {
   static constexpr MessageMap kMap{&CWinApp::GetThisMessageMap, {}};

@@ -20,8 +20,7 @@ class CNorvaneApp : public platform::CWinApp {
   CNorvaneApp();
   ~CNorvaneApp() override;
 
-  const platform::CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const platform::CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CNorvaneApp);
   const platform::MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
   static const platform::MessageMap* GetThisMessageMap();
 

@@ -35,10 +35,7 @@ CVerUpSheet::~CVerUpSheet() {
   Free(secondImage);
 }
 
-const CRuntimeClass* CVerUpSheet::RuntimeClass() {
-  static const CRuntimeClass kClass{"CVerUpSheet", CPropertySheet::RuntimeClass()};
-  return &kClass;
-}
+IMPLEMENT_DYNAMIC(CVerUpSheet, CPropertySheet)
 
 const MessageMap* CVerUpSheet::GetThisMessageMap() {
   static constexpr MessageMapEntry kEntries[] = {

@@ -40,8 +40,7 @@ class CVerUpSheet : public platform::CPropertySheet {
   CVerUpSheet(const char* caption, platform::CWnd* parent, platform::UINT selectPage);
   ~CVerUpSheet() override;
 
-  const platform::CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const platform::CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CVerUpSheet);
   const platform::MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
   static const platform::MessageMap* GetThisMessageMap();
 

@@ -41,6 +41,7 @@
 #include "platform/res/resource.h"
 #include "protocol/ver_up_controller.h"
 #include "res/program_resources.h"
+#include "tests/support/read_file.h"
 
 namespace {
 

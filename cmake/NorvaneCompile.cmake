@@ -48,7 +48,9 @@ endfunction()
 # libstdc++'s <chrono> holds a literal ("\u00b5s") that code page 932 cannot
 # encode, so a translation unit that includes it cannot be compiled into
 # Shift_JIS. Such files (the clock, a few tests) hold no user-visible text and
-# are compiled with UTF-8 literals; list them here.
+# are compiled with UTF-8 literals; list them here. A header precompiled for
+# code page 932 does not fit them, so they parse GoogleTest's headers anew.
 function(norvane_utf8_sources)
   set_property(SOURCE ${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} APPEND PROPERTY COMPILE_OPTIONS -fexec-charset=UTF-8)
+  set_property(SOURCE ${ARGN} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
 endfunction()

@@ -20,12 +20,12 @@
 
 #include "common/messages.h"
 #include "fuzz/fuzz_check.h"
-#include "package/byte_order.h"
 #include "package/download_file.h"
 #include "package/package_check.h"
 #include "package/package_scrambler.h"
 #include "package/scramble_constants.h"
 #include "platform/clock/virtual_clock.h"
+#include "platform/res/byte_order.h"
 #include "platform/res/resource.h"
 #include "platform/win/win.h"
 
@@ -62,8 +62,9 @@ Bytes Descrambled(Bytes bytes) {
 
 void Seal(Bytes& container) {
   const std::size_t n = container.size();
-  WriteLe32(container.data() + n - 4,
-            static_cast<std::uint32_t>(crc32(0, container.data(), static_cast<uInt>(n - 4))));
+  norvane::platform::WriteLe32(
+      container.data() + n - 4,
+      static_cast<std::uint32_t>(crc32(0, container.data(), static_cast<uInt>(n - 4))));
   PackageScrambler().Scramble(container.data(), n);
 }
 
@@ -106,9 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Bytes plain = Descrambled(resource);
   if (n >= kMinimumPackageSize) {
     const auto crc = static_cast<std::uint32_t>(crc32(0, plain.data(), static_cast<uInt>(n - 4)));
-    length1 = ReadLe32(plain.data());
-    length2 = ReadLe32(plain.data() + 4);
-    valid = crc == ReadLe32(plain.data() + n - 4) && length1 != 0 &&
+    length1 = norvane::platform::ReadLe32(plain.data());
+    length2 = norvane::platform::ReadLe32(plain.data() + 4);
+    valid = crc == norvane::platform::ReadLe32(plain.data() + n - 4) && length1 != 0 &&
             16 + std::uint64_t{length1} + length2 <= n - 4;
 
     const std::size_t step = n / 100;

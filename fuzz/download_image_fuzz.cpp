@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "package/byte_order.h"
 #include "package/download_image.h"
 #include "package/image_header.h"
+#include "platform/res/byte_order.h"
 
 namespace {
 
@@ -32,8 +32,9 @@ void CheckRecord(const DownLoadImage& image, const std::uint8_t* bytes, std::siz
   }
   for (std::size_t i = size; i < size + padding; ++i) FUZZ_CHECK(copy[i] == 0);
   if (size >= kImageHeaderSize) {
-    FUZZ_CHECK(ReadLe32(copy + kImageSizeOffset) ==
-               static_cast<std::uint32_t>(ReadLe32(bytes + kImageSizeOffset) + padding));
+    FUZZ_CHECK(norvane::platform::ReadLe32(copy + kImageSizeOffset) ==
+               static_cast<std::uint32_t>(norvane::platform::ReadLe32(bytes + kImageSizeOffset) +
+                                          padding));
   }
 
   const bool identified =
@@ -50,7 +51,7 @@ void CheckRecord(const DownLoadImage& image, const std::uint8_t* bytes, std::siz
   FUZZ_CHECK(image.IsArmKind() == (!image.IsLoadKind() && std::memcmp(tag, "ARM", 3) == 0));
   FUZZ_CHECK(image.IsOtherKindNotShnf() ==
              (image.IsOtherKind() && std::memcmp(tag, "SHNF", 4) != 0));
-  FUZZ_CHECK(image.GetAddressBase() == ReadLe32(bytes + kImageAddressOffset));
+  FUZZ_CHECK(image.GetAddressBase() == norvane::platform::ReadLe32(bytes + kImageAddressOffset));
 }
 
 }  // namespace

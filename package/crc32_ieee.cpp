@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "package/byte_order.h"
+#include "platform/res/byte_order.h"
 
 namespace norvane::package {
 namespace {
@@ -33,8 +33,8 @@ constexpr Tables kTables = MakeTables();
 std::uint32_t Crc32IeeeUpdateTables(std::uint32_t reg, const std::uint8_t* data, std::size_t size) {
   const auto& t = kTables;
   while (size >= 8) {
-    const std::uint32_t one = ReadLe32(data) ^ reg;
-    const std::uint32_t two = ReadLe32(data + 4);
+    const std::uint32_t one = platform::ReadLe32(data) ^ reg;
+    const std::uint32_t two = platform::ReadLe32(data + 4);
     reg = t[7][one & 0xFF] ^ t[6][(one >> 8) & 0xFF] ^ t[5][(one >> 16) & 0xFF] ^ t[4][one >> 24] ^
           t[3][two & 0xFF] ^ t[2][(two >> 8) & 0xFF] ^ t[1][(two >> 16) & 0xFF] ^ t[0][two >> 24];
     data += 8;

@@ -4,10 +4,10 @@
 #include <new>
 
 #include "common/messages.h"
-#include "package/byte_order.h"
 #include "package/package_check.h"
 #include "platform/clock/clock.h"
 #include "platform/mem/huge_pages.h"
+#include "platform/res/byte_order.h"
 #include "platform/res/resource.h"
 #include "platform/win/win.h"
 
@@ -47,8 +47,8 @@ void DownLoadFile::Load(std::uint16_t resourceId, CheckPace pace) {
   CheckProgress progress;
   if (pace == CheckPace::kPaced) progress = [this](unsigned percent) { ReportProgress(percent); };
   if (!DescrambleAndCheck(work.get(), size, progress)) return;
-  const std::uint32_t length1 = ReadLe32(work.get());
-  const std::uint32_t length2 = ReadLe32(work.get() + 4);
+  const std::uint32_t length1 = platform::ReadLe32(work.get());
+  const std::uint32_t length2 = platform::ReadLe32(work.get() + 4);
   if (length1 == 0) return;
   // Lengths the CRC vouches for may still not fit the container.
   if (kContainerHeaderSize + std::uint64_t{length1} + length2 > size - kTrailerSize) return;

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "package/byte_order.h"
 #include "package/image_header.h"
 #include "platform/mem/huge_pages.h"
+#include "platform/res/byte_order.h"
 
 namespace norvane::package {
 
@@ -36,8 +36,8 @@ void DownLoadImage::SetData(const std::uint8_t* bytes, std::uint32_t size) {
   // header ever have a size word to adjust.
   if (size < kImageHeaderSize) return;
   std::uint8_t* header = data.get();
-  WriteLe32(header + kImageSizeOffset,
-            ReadLe32(header + kImageSizeOffset) + static_cast<std::uint32_t>(padding));
+  platform::WriteLe32(header + kImageSizeOffset, platform::ReadLe32(header + kImageSizeOffset) +
+                                                     static_cast<std::uint32_t>(padding));
 
   if (std::memcmp(header, IMAGE_ID_TEXT, kImageIdLength) != 0) return;
   const std::uint8_t* tag = header + kImageTagOffset;
@@ -48,7 +48,7 @@ void DownLoadImage::SetData(const std::uint8_t* bytes, std::uint32_t size) {
   } else {
     kind = IMAGE_KIND_OTHER;
   }
-  addressBase = ReadLe32(header + kImageAddressOffset);
+  addressBase = platform::ReadLe32(header + kImageAddressOffset);
   notShnf = std::memcmp(tag, "SHNF", 4) != 0;
 }
 

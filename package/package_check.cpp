@@ -1,8 +1,8 @@
 #include "package/package_check.h"
 
-#include "package/byte_order.h"
 #include "package/crc32.h"
 #include "package/package_descrambler.h"
+#include "platform/res/byte_order.h"
 
 namespace norvane::package {
 
@@ -27,7 +27,7 @@ bool DescrambleAndCheck(std::uint8_t* data, std::size_t size, const CheckProgres
   crc.Update(data + done, end - done);
 
   descrambler.Descramble(data + end, 4);
-  return ReadLe32(data + end) == crc.GetResult();
+  return platform::ReadLe32(data + end) == crc.GetResult();
 }
 
 }  // namespace norvane::package

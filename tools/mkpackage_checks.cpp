@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "package/byte_order.h"
 #include "package/download_file.h"
 #include "package/image_header.h"
 #include "package/package_check.h"
+#include "platform/res/byte_order.h"
 
 namespace norvane::tools {
 
@@ -31,8 +31,8 @@ std::optional<std::string> PackageProblem(const Bytes& built) {
   if (!package::DescrambleAndCheck(plain.data(), plain.size(), [](unsigned) {})) {
     return "the package does not pass its own check (its trailer does not match)";
   }
-  const std::uint64_t first = package::ReadLe32(plain.data());
-  const std::uint64_t second = package::ReadLe32(plain.data() + 4);
+  const std::uint64_t first = platform::ReadLe32(plain.data());
+  const std::uint64_t second = platform::ReadLe32(plain.data() + 4);
   if (first == 0) return "the package holds no first image";
   if (16 + first + second > plain.size() - 4) {
     return "the package's image lengths do not fit in it";

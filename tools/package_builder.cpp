@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "package/byte_order.h"
 #include "package/crc32.h"
 #include "package/download_file.h"
 #include "package/download_image.h"
 #include "package/image_header.h"
 #include "package/package_scrambler.h"
+#include "platform/res/byte_order.h"
 
 namespace norvane::tools {
 namespace {
@@ -78,8 +78,8 @@ Bytes MakeImage(const ImageLayout& layout, std::string* error) {
        layout.contentSeed);
   std::memcpy(image.data(), package::IMAGE_ID_TEXT, package::kImageIdLength);
   std::memcpy(image.data() + package::kImageTagOffset, layout.tag.data(), 4);
-  package::WriteLe32(image.data() + package::kImageAddressOffset, layout.address);
-  package::WriteLe32(image.data() + package::kImageSizeOffset, layout.size);
+  platform::WriteLe32(image.data() + package::kImageAddressOffset, layout.address);
+  platform::WriteLe32(image.data() + package::kImageSizeOffset, layout.size);
   if (!layout.versionText.empty()) {
     std::uint8_t* text = image.data() + package::kVersionTextOffset;
     std::memset(text, 0, package::kVersionTextLength);
@@ -90,13 +90,13 @@ Bytes MakeImage(const ImageLayout& layout, std::string* error) {
 
 Bytes BuildContainer(const Bytes& first, const Bytes& second) {
   Bytes out(16 + first.size() + second.size() + 4, 0);
-  package::WriteLe32(out.data(), static_cast<std::uint32_t>(first.size()));
-  package::WriteLe32(out.data() + 4, static_cast<std::uint32_t>(second.size()));
+  platform::WriteLe32(out.data(), static_cast<std::uint32_t>(first.size()));
+  platform::WriteLe32(out.data() + 4, static_cast<std::uint32_t>(second.size()));
   if (!first.empty()) std::memcpy(out.data() + 16, first.data(), first.size());
   if (!second.empty()) std::memcpy(out.data() + 16 + first.size(), second.data(), second.size());
   package::Crc32 crc;
   crc.Update(out.data(), out.size() - 4);
-  package::WriteLe32(out.data() + out.size() - 4, crc.GetResult());
+  platform::WriteLe32(out.data() + out.size() - 4, crc.GetResult());
   return out;
 }
 

@@ -10,10 +10,7 @@ using namespace platform;
 
 CConfirmDownloadPage::CConfirmDownloadPage() : CPropertyPage(res::IDD_CONFIRM_DOWNLOAD) {}
 
-const CRuntimeClass* CConfirmDownloadPage::RuntimeClass() {
-  static const CRuntimeClass kClass{"CConfirmDownloadPage", CPropertyPage::RuntimeClass()};
-  return &kClass;
-}
+IMPLEMENT_DYNAMIC(CConfirmDownloadPage, CPropertyPage)
 
 const MessageMap* CConfirmDownloadPage::GetThisMessageMap() {
   static constexpr MessageMapEntry kEntries[] = {

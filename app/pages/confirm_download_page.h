@@ -13,8 +13,7 @@ class CConfirmDownloadPage : public platform::CPropertyPage {
  public:
   CConfirmDownloadPage();
 
-  const platform::CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const platform::CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CConfirmDownloadPage);
   const platform::MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
   static const platform::MessageMap* GetThisMessageMap();
 

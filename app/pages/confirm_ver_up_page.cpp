@@ -8,10 +8,7 @@ using namespace platform;
 
 CConfirmVerUpPage::CConfirmVerUpPage() : CPropertyPage(res::IDD_CONFIRM_VERUP) {}
 
-const CRuntimeClass* CConfirmVerUpPage::RuntimeClass() {
-  static const CRuntimeClass kClass{"CConfirmVerUpPage", CPropertyPage::RuntimeClass()};
-  return &kClass;
-}
+IMPLEMENT_DYNAMIC(CConfirmVerUpPage, CPropertyPage)
 
 const MessageMap* CConfirmVerUpPage::GetThisMessageMap() {
   static constexpr MessageMapEntry kEntries[] = {OnMessage<&CConfirmVerUpPage::OnPaint>(WM_PAINT)};

@@ -11,8 +11,7 @@ class CConfirmVerUpPage : public platform::CPropertyPage {
  public:
   CConfirmVerUpPage();
 
-  const platform::CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const platform::CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CConfirmVerUpPage);
   const platform::MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
   static const platform::MessageMap* GetThisMessageMap();
 

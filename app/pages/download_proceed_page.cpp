@@ -26,10 +26,7 @@ constexpr std::uint32_t kProgressPauseMs = 10;
 CDownLoadProceedPage::CDownLoadProceedPage() : CPropertyPage(res::IDD_DOWNLOAD_PROCEED) {}
 CDownLoadProceedPage::~CDownLoadProceedPage() = default;
 
-const CRuntimeClass* CDownLoadProceedPage::RuntimeClass() {
-  static const CRuntimeClass kClass{"CDownLoadProceedPage", CPropertyPage::RuntimeClass()};
-  return &kClass;
-}
+IMPLEMENT_DYNAMIC(CDownLoadProceedPage, CPropertyPage)
 
 const MessageMap* CDownLoadProceedPage::GetThisMessageMap() {
   static constexpr MessageMapEntry kEntries[] = {

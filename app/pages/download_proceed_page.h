@@ -21,8 +21,7 @@ class CDownLoadProceedPage : public platform::CPropertyPage {
   CDownLoadProceedPage();
   ~CDownLoadProceedPage() override;
 
-  const platform::CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const platform::CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CDownLoadProceedPage);
   const platform::MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
   static const platform::MessageMap* GetThisMessageMap();
 

@@ -20,10 +20,7 @@ struct StaticLine {
 
 CFinishNgPage::CFinishNgPage() : CPropertyPage(res::IDD_FINISH_NG) {}
 
-const CRuntimeClass* CFinishNgPage::RuntimeClass() {
-  static const CRuntimeClass kClass{"CFinishNgPage", CPropertyPage::RuntimeClass()};
-  return &kClass;
-}
+IMPLEMENT_DYNAMIC(CFinishNgPage, CPropertyPage)
 
 const MessageMap* CFinishNgPage::GetThisMessageMap() {
   static constexpr MessageMapEntry kEntries[] = {OnMessage<&CFinishNgPage::OnPaint>(WM_PAINT)};

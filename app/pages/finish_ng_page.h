@@ -14,8 +14,7 @@ class CFinishNgPage : public platform::CPropertyPage {
  public:
   CFinishNgPage();
 
-  const platform::CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const platform::CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CFinishNgPage);
   const platform::MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
   static const platform::MessageMap* GetThisMessageMap();
 

@@ -10,10 +10,7 @@ using namespace platform;
 
 CFinishNoNecessityPage::CFinishNoNecessityPage() : CPropertyPage(res::IDD_FINISH_NO_NECESSITY) {}
 
-const CRuntimeClass* CFinishNoNecessityPage::RuntimeClass() {
-  static const CRuntimeClass kClass{"CFinishNoNecessityPage", CPropertyPage::RuntimeClass()};
-  return &kClass;
-}
+IMPLEMENT_DYNAMIC(CFinishNoNecessityPage, CPropertyPage)
 
 const MessageMap* CFinishNoNecessityPage::GetThisMessageMap() {
   static constexpr MessageMapEntry kEntries[] = {

@@ -12,8 +12,7 @@ class CFinishNoNecessityPage : public platform::CPropertyPage {
  public:
   CFinishNoNecessityPage();
 
-  const platform::CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const platform::CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CFinishNoNecessityPage);
   const platform::MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
   static const platform::MessageMap* GetThisMessageMap();
 

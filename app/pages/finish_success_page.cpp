@@ -20,10 +20,7 @@ const char kAfterVersionUpNotice[] =
 
 CFinishSuccessPage::CFinishSuccessPage() : CPropertyPage(res::IDD_FINISH_SUCCESS) {}
 
-const CRuntimeClass* CFinishSuccessPage::RuntimeClass() {
-  static const CRuntimeClass kClass{"CFinishSuccessPage", CPropertyPage::RuntimeClass()};
-  return &kClass;
-}
+IMPLEMENT_DYNAMIC(CFinishSuccessPage, CPropertyPage)
 
 const MessageMap* CFinishSuccessPage::GetThisMessageMap() {
   static constexpr MessageMapEntry kEntries[] = {OnMessage<&CFinishSuccessPage::OnPaint>(WM_PAINT)};

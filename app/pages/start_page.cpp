@@ -8,10 +8,7 @@ using namespace platform;
 
 CStartPage::CStartPage() : CPropertyPage(res::IDD_START) {}
 
-const CRuntimeClass* CStartPage::RuntimeClass() {
-  static const CRuntimeClass kClass{"CStartPage", CPropertyPage::RuntimeClass()};
-  return &kClass;
-}
+IMPLEMENT_DYNAMIC(CStartPage, CPropertyPage)
 
 const MessageMap* CStartPage::GetThisMessageMap() {
   static constexpr MessageMapEntry kEntries[] = {OnMessage<&CStartPage::OnPaint>(WM_PAINT)};

@@ -10,8 +10,7 @@ class CStartPage : public platform::CPropertyPage {
  public:
   CStartPage();
 
-  const platform::CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const platform::CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CStartPage);
   const platform::MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
   static const platform::MessageMap* GetThisMessageMap();
 

@@ -11,10 +11,7 @@ using namespace platform;
 
 CUseConsentPage::CUseConsentPage() : CPropertyPage(res::IDD_USE_CONSENT) {}
 
-const CRuntimeClass* CUseConsentPage::RuntimeClass() {
-  static const CRuntimeClass kClass{"CUseConsentPage", CPropertyPage::RuntimeClass()};
-  return &kClass;
-}
+IMPLEMENT_DYNAMIC(CUseConsentPage, CPropertyPage)
 
 const MessageMap* CUseConsentPage::GetThisMessageMap() {
   static constexpr MessageMapEntry kEntries[] = {

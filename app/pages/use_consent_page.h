@@ -13,8 +13,7 @@ class CUseConsentPage : public platform::CPropertyPage {
  public:
   CUseConsentPage();
 
-  const platform::CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const platform::CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CUseConsentPage);
   const platform::MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
   static const platform::MessageMap* GetThisMessageMap();
 

@@ -42,10 +42,7 @@ constexpr std::uint32_t kLoaderRestartPauseMs = 2400;
 CVerCheckProceedPage::CVerCheckProceedPage() : CPropertyPage(res::IDD_VERCHECK_PROCEED) {}
 CVerCheckProceedPage::~CVerCheckProceedPage() = default;
 
-const CRuntimeClass* CVerCheckProceedPage::RuntimeClass() {
-  static const CRuntimeClass kClass{"CVerCheckProceedPage", CPropertyPage::RuntimeClass()};
-  return &kClass;
-}
+IMPLEMENT_DYNAMIC(CVerCheckProceedPage, CPropertyPage)
 
 const MessageMap* CVerCheckProceedPage::GetThisMessageMap() {
   static constexpr MessageMapEntry kEntries[] = {

@@ -21,8 +21,7 @@ class CVerCheckProceedPage : public platform::CPropertyPage {
   CVerCheckProceedPage();
   ~CVerCheckProceedPage() override;
 
-  const platform::CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const platform::CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CVerCheckProceedPage);
   const platform::MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
   static const platform::MessageMap* GetThisMessageMap();
 

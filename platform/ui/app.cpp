@@ -34,10 +34,7 @@ CWinApp::~CWinApp() {
   if (theApp == this) theApp = nullptr;
 }
 
-const CRuntimeClass* CWinApp::RuntimeClass() {
-  static const CRuntimeClass cls{"CWinApp", CCmdTarget::RuntimeClass()};
-  return &cls;
-}
+IMPLEMENT_DYNAMIC(CWinApp, CCmdTarget)
 
 const MessageMap* CWinApp::GetThisMessageMap() {
   static constexpr MessageMap kMap{&CCmdTarget::GetThisMessageMap, {}};

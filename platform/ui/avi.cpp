@@ -1,4 +1,5 @@
 #include "platform/ui/avi.h"
+#include "platform/res/byte_order.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,14 +11,6 @@ namespace {
 
 constexpr std::uint32_t kBiRle8 = 1;
 
-std::uint32_t U32(std::span<const BYTE> d, std::size_t at) {
-  return static_cast<std::uint32_t>(d[at]) | (static_cast<std::uint32_t>(d[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(d[at + 2]) << 16) |
-         (static_cast<std::uint32_t>(d[at + 3]) << 24);
-}
-std::uint16_t U16(std::span<const BYTE> d, std::size_t at) {
-  return static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8));
-}
 bool Is(std::span<const BYTE> d, std::size_t at, const char* fourcc) {
   return std::memcmp(d.data() + at, fourcc, 4) == 0;
 }
@@ -31,7 +24,7 @@ struct Chunk {
 bool Chunks(std::span<const BYTE> body, std::vector<Chunk>* out) {
   std::size_t pos = 0;
   while (body.size() - pos >= 8) {
-    const std::uint32_t size = U32(body, pos + 4);
+    const std::uint32_t size = ReadLe32(body.data() + pos + 4);
     if (size > body.size() - pos - 8) return false;
     out->push_back(Chunk{pos, body.subspan(pos + 8, size)});
     pos += 8 + size + (size & 1);
@@ -56,12 +49,12 @@ struct Stream {
 
 bool ParseFormat(std::span<const BYTE> f, Stream* s) {
   if (f.size() < 40) return false;
-  const std::uint32_t headerSize = U32(f, 0);
-  const auto width = static_cast<std::int32_t>(U32(f, 4));
-  const auto height = static_cast<std::int32_t>(U32(f, 8));
-  const std::uint16_t bitCount = U16(f, 14);
-  const std::uint32_t compression = U32(f, 16);
-  std::uint32_t colors = U32(f, 32);
+  const std::uint32_t headerSize = ReadLe32(f.data());
+  const auto width = static_cast<std::int32_t>(ReadLe32(f.data() + 4));
+  const auto height = static_cast<std::int32_t>(ReadLe32(f.data() + 8));
+  const std::uint16_t bitCount = ReadLe16(f.data() + 14);
+  const std::uint32_t compression = ReadLe32(f.data() + 16);
+  std::uint32_t colors = ReadLe32(f.data() + 32);
   if (headerSize < 40 || headerSize > f.size() || bitCount != 8 || compression != kBiRle8) {
     return false;
   }
@@ -87,8 +80,8 @@ bool ParseStreamList(std::span<const BYTE> body, Stream* s) {
     if (Is(body, c.id, "strh")) {
       if (c.payload.size() < 28) return false;
       s->video = Is(c.payload, 0, "vids");
-      s->scale = U32(c.payload, 20);
-      s->rate = U32(c.payload, 24);
+      s->scale = ReadLe32(c.payload.data() + 20);
+      s->rate = ReadLe32(c.payload.data() + 24);
     } else if (Is(body, c.id, "strf") && s->video) {
       if (!ParseFormat(c.payload, s)) return false;
     }
@@ -114,7 +107,7 @@ bool CollectFrames(std::span<const BYTE> body, const char stream[2], AviClip* cl
 
 std::optional<AviClip> ParseRle8Avi(std::span<const BYTE> data) {
   if (data.size() < 12 || !Is(data, 0, "RIFF") || !Is(data, 8, "AVI ")) return std::nullopt;
-  const std::uint32_t riffSize = U32(data, 4);
+  const std::uint32_t riffSize = ReadLe32(data.data() + 4);
   if (riffSize < 4 || riffSize > data.size() - 8) return std::nullopt;
   const std::span<const BYTE> body = data.subspan(12, riffSize - 4);
   std::vector<Chunk> top;
@@ -135,7 +128,7 @@ std::optional<AviClip> ParseRle8Avi(std::span<const BYTE> data) {
       for (const Chunk& h : headers) {
         if (Is(hdrl, h.id, "avih")) {
           if (h.payload.size() < 4) return std::nullopt;
-          microSecPerFrame = U32(h.payload, 0);
+          microSecPerFrame = ReadLe32(h.payload.data());
         } else if (IsList(hdrl, h, "strl")) {
           Stream s;
           if (!ParseStreamList(h.payload.subspan(4), &s)) return std::nullopt;

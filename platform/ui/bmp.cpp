@@ -1,4 +1,5 @@
 #include "platform/ui/bmp.h"
+#include "platform/res/byte_order.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -8,15 +9,6 @@ namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
-
-std::uint32_t U32(std::span<const BYTE> d, std::size_t at) {
-  return static_cast<std::uint32_t>(d[at]) | (static_cast<std::uint32_t>(d[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(d[at + 2]) << 16) |
-         (static_cast<std::uint32_t>(d[at + 3]) << 24);
-}
-std::uint16_t U16(std::span<const BYTE> d, std::size_t at) {
-  return static_cast<std::uint16_t>(d[at] | (d[at + 1] << 8));
-}
 
 std::size_t Stride(int width) {
   return (static_cast<std::size_t>(width) * 3 + 3) & ~std::size_t{3};
@@ -33,14 +25,14 @@ bool DecodeBmp(std::span<const BYTE> data, Surface* out) {
     withFileHeader = true;
   }
   if (data.size() < dib + kInfoHeaderSize) return false;
-  const std::uint32_t headerSize = U32(data, dib);
+  const std::uint32_t headerSize = ReadLe32(data.data() + dib);
   if (headerSize < kInfoHeaderSize || headerSize > data.size() - dib) return false;
-  const auto width = static_cast<std::int32_t>(U32(data, dib + 4));
-  const auto height = static_cast<std::int32_t>(U32(data, dib + 8));
-  const std::uint16_t planes = U16(data, dib + 12);
-  const std::uint16_t bitCount = U16(data, dib + 14);
-  const std::uint32_t compression = U32(data, dib + 16);
-  const std::uint32_t colorsUsed = U32(data, dib + 32);
+  const auto width = static_cast<std::int32_t>(ReadLe32(data.data() + dib + 4));
+  const auto height = static_cast<std::int32_t>(ReadLe32(data.data() + dib + 8));
+  const std::uint16_t planes = ReadLe16(data.data() + dib + 12);
+  const std::uint16_t bitCount = ReadLe16(data.data() + dib + 14);
+  const std::uint32_t compression = ReadLe32(data.data() + dib + 16);
+  const std::uint32_t colorsUsed = ReadLe32(data.data() + dib + 32);
   if (planes != 1 || bitCount != 24 || compression != 0) return false;
   if (width <= 0 || width > kMaxBitmapSide || height == 0 || height < -kMaxBitmapSide ||
       height > kMaxBitmapSide) {
@@ -49,7 +41,7 @@ bool DecodeBmp(std::span<const BYTE> data, Surface* out) {
   const int rows = height > 0 ? height : -height;
   std::size_t offset = 0;
   if (withFileHeader) {
-    offset = U32(data, 10);
+    offset = ReadLe32(data.data() + 10);
     if (offset < dib + headerSize) return false;
   } else {
     if (colorsUsed > 256) return false;

@@ -4,15 +4,9 @@
 
 namespace norvane::platform {
 
-const CRuntimeClass* CStatic::RuntimeClass() {
-  static const CRuntimeClass cls{"CStatic", CWnd::RuntimeClass()};
-  return &cls;
-}
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
 
-const CRuntimeClass* CButton::RuntimeClass() {
-  static const CRuntimeClass cls{"CButton", CWnd::RuntimeClass()};
-  return &cls;
-}
+IMPLEMENT_DYNAMIC(CButton, CWnd)
 int CButton::GetCheck() const {
   return static_cast<int>(SendMessage(BM_GETCHECK));
 }
@@ -23,10 +17,7 @@ UINT CButton::GetState() const {
   return static_cast<UINT>(SendMessage(BM_GETSTATE));
 }
 
-const CRuntimeClass* CEdit::RuntimeClass() {
-  static const CRuntimeClass cls{"CEdit", CWnd::RuntimeClass()};
-  return &cls;
-}
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
 void CEdit::SetSel(int start, int end, BOOL noScroll) {
   SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
   if (!noScroll) SendMessage(EM_SCROLLCARET);
@@ -58,10 +49,7 @@ BOOL CEdit::LineScroll(int lines, int chars) {
       SendMessage(EM_LINESCROLL, static_cast<WPARAM>(chars), static_cast<LPARAM>(lines)));
 }
 
-const CRuntimeClass* CProgressCtrl::RuntimeClass() {
-  static const CRuntimeClass cls{"CProgressCtrl", CWnd::RuntimeClass()};
-  return &cls;
-}
+IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
 void CProgressCtrl::SetRange(short lower, short upper) {
   SendMessage(PBM_SETRANGE, 0, MAKELPARAM(static_cast<WORD>(lower), static_cast<WORD>(upper)));
 }
@@ -84,10 +72,7 @@ int CProgressCtrl::OffsetPos(int delta) {
   return static_cast<int>(SendMessage(PBM_DELTAPOS, static_cast<WPARAM>(delta)));
 }
 
-const CRuntimeClass* CAnimateCtrl::RuntimeClass() {
-  static const CRuntimeClass cls{"CAnimateCtrl", CWnd::RuntimeClass()};
-  return &cls;
-}
+IMPLEMENT_DYNAMIC(CAnimateCtrl, CWnd)
 BOOL CAnimateCtrl::Open(UINT id) {
   return Open(MAKEINTRESOURCE(static_cast<WORD>(id)));
 }

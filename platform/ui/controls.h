@@ -22,14 +22,12 @@ namespace norvane::platform {
 
 class CStatic : public CWnd {
  public:
-  const CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CStatic);
 };
 
 class CButton : public CWnd {
  public:
-  const CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CButton);
 
   int GetCheck() const;
   void SetCheck(int check);
@@ -38,8 +36,7 @@ class CButton : public CWnd {
 
 class CEdit : public CWnd {
  public:
-  const CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CEdit);
 
   // Selects from `start` to `end` (-1: the end of the text; `start` -1 removes
   // the selection) and, unless `noScroll`, scrolls the caret into view.
@@ -55,8 +52,7 @@ class CEdit : public CWnd {
 
 class CProgressCtrl : public CWnd {
  public:
-  const CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CProgressCtrl);
 
   void SetRange(short lower, short upper);
   void SetRange32(int lower, int upper);
@@ -68,8 +64,7 @@ class CProgressCtrl : public CWnd {
 
 class CAnimateCtrl : public CWnd {
  public:
-  const CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CAnimateCtrl);
 
   BOOL Open(UINT id);
   BOOL Open(LPCSTR name);

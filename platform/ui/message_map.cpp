@@ -18,10 +18,7 @@ BOOL CObject::IsKindOf(const CRuntimeClass* cls) const {
   return cls != nullptr && GetRuntimeClass()->IsDerivedFrom(cls);
 }
 
-const CRuntimeClass* CCmdTarget::RuntimeClass() {
-  static const CRuntimeClass cls{"CCmdTarget", CObject::RuntimeClass()};
-  return &cls;
-}
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
 const MessageMap* CCmdTarget::GetThisMessageMap() {
   static constexpr MessageMap kMap{nullptr, {}};

@@ -43,6 +43,23 @@ struct CRuntimeClass {
   BOOL IsDerivedFrom(const CRuntimeClass* base) const;
 };
 
+// The run-time class information of a class derived from CObject, as the
+// framework spells it: DECLARE_DYNAMIC(CMyPage) in the class declares
+// RuntimeClass() and the GetRuntimeClass() that returns it;
+// IMPLEMENT_DYNAMIC(CMyPage, CPropertyPage) at namespace scope in its source
+// defines RuntimeClass() under the class's own name, linked to its base.
+#define DECLARE_DYNAMIC(class_name)                                            \
+  const ::norvane::platform::CRuntimeClass* GetRuntimeClass() const override { \
+    return RuntimeClass();                                                     \
+  }                                                                            \
+  static const ::norvane::platform::CRuntimeClass* RuntimeClass()
+#define IMPLEMENT_DYNAMIC(class_name, base_class_name)                                       \
+  const ::norvane::platform::CRuntimeClass* class_name::RuntimeClass() {                     \
+    static const ::norvane::platform::CRuntimeClass kClass{#class_name,                      \
+                                                           base_class_name::RuntimeClass()}; \
+    return &kClass;                                                                          \
+  }
+
 class CObject {
  public:
   virtual ~CObject() = default;
@@ -68,8 +85,7 @@ struct MessageMap {
 
 class CCmdTarget : public CObject {
  public:
-  const CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CCmdTarget);
 
   virtual const MessageMap* GetMessageMap() const { return GetThisMessageMap(); }
   static const MessageMap* GetThisMessageMap();

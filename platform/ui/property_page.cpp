@@ -36,10 +36,7 @@ CPropertyPage::~CPropertyPage() {
   DestroyWindow();
 }
 
-const CRuntimeClass* CPropertyPage::RuntimeClass() {
-  static const CRuntimeClass cls{"CPropertyPage", CWnd::RuntimeClass()};
-  return &cls;
-}
+IMPLEMENT_DYNAMIC(CPropertyPage, CWnd)
 
 const MessageMap* CPropertyPage::GetThisMessageMap() {
   static constexpr MessageMap kMap{&CWnd::GetThisMessageMap, {}};

@@ -35,8 +35,7 @@ class CPropertyPage : public CWnd {
   explicit CPropertyPage(UINT templateId, UINT captionId = 0);
   ~CPropertyPage() override;
 
-  const CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CPropertyPage);
   const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
   static const MessageMap* GetThisMessageMap();
 

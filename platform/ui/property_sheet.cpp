@@ -37,10 +37,7 @@ CPropertySheet::~CPropertySheet() {
   DestroyWindow();
 }
 
-const CRuntimeClass* CPropertySheet::RuntimeClass() {
-  static const CRuntimeClass cls{"CPropertySheet", CWnd::RuntimeClass()};
-  return &cls;
-}
+IMPLEMENT_DYNAMIC(CPropertySheet, CWnd)
 
 const MessageMap* CPropertySheet::GetThisMessageMap() {
   static constexpr MessageMap kMap{&CWnd::GetThisMessageMap, {}};

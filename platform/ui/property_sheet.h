@@ -55,8 +55,7 @@ class CPropertySheet : public CWnd {
   explicit CPropertySheet(const char* caption, CWnd* parent = nullptr, UINT selectPage = 0);
   ~CPropertySheet() override;
 
-  const CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CPropertySheet);
   const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
   static const MessageMap* GetThisMessageMap();
 

@@ -66,10 +66,7 @@ CWnd::~CWnd() {
   if (m_hWnd != nullptr && GetWindowProcedure(m_hWnd) == this) CWnd::DestroyWindow();
 }
 
-const CRuntimeClass* CWnd::RuntimeClass() {
-  static const CRuntimeClass cls{"CWnd", CCmdTarget::RuntimeClass()};
-  return &cls;
-}
+IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
 const MessageMap* CWnd::GetThisMessageMap() {
   static constexpr MessageMap kMap{&CCmdTarget::GetThisMessageMap, {}};

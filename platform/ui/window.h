@@ -89,8 +89,7 @@ class CWnd : public CCmdTarget, public WindowProcedure {
   CWnd(const CWnd&) = delete;
   CWnd& operator=(const CWnd&) = delete;
 
-  const CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const CRuntimeClass* RuntimeClass();
+  DECLARE_DYNAMIC(CWnd);
   const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
   static const MessageMap* GetThisMessageMap();
 

@@ -21,6 +21,7 @@
 #include "res/resource_ids.h"
 #include "sim/package_reference.h"
 #include "tests/app/wizard_run.h"
+#include "tests/support/read_file.h"
 
 namespace norvane::app::test {
 namespace {
@@ -58,11 +59,6 @@ ProgramEnd RunProgram() {
   int status = 0;
   if (waitpid(child, &status, 0) == child && WIFEXITED(status)) end.status = WEXITSTATUS(status);
   return end;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 ino_t InodeOf(const std::string& path) {
@@ -142,7 +138,7 @@ TEST(PrefixInUse, ASecondWizardEndsWithStatus3AndTheFirstGoesOn) {
   // The log: the same file, grown on from where it was, through to the end.
   ASSERT_NE(logBefore, 0u) << "the log was not there when the second wizard started";
   EXPECT_EQ(InodeOf(log), logBefore);
-  const std::string text = ReadFile(log);
+  const std::string text = testsupport::ReadFile(log);
   EXPECT_GT(text.size(), logSizeBefore);
   EXPECT_EQ(text.rfind("----- CLOSE -----\r\n"), text.size() - 19) << "the log ends with a close";
 }

@@ -25,6 +25,7 @@
 #include "res/resource_ids.h"
 #include "sim/package_reference.h"
 #include "tests/app/wizard_run.h"
+#include "tests/support/read_file.h"
 
 namespace norvane::app::test {
 namespace {
@@ -96,11 +97,6 @@ class WizardEndToEndTest : public ::testing::TestWithParam<Row> {
       out += kDigits[c & 15];
     }
     return out;
-  }
-
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
   void ExpectFlashEqualsPackage(sim::InProcessHandset& handset) {
@@ -299,7 +295,7 @@ TEST_P(WizardEndToEndTest, Run) {
     }
     case Check::kTraceLog: {
       // The records show the bytes in hexadecimal, the two codes masked.
-      const std::string log = ReadFile(run.prefix() + "/drive_c/HV82TL.log");
+      const std::string log = testsupport::ReadFile(run.prefix() + "/drive_c/HV82TL.log");
       const std::string access(settings::kAccessCode, settings::kAccessCodeLength);
       const std::string shipment(settings::kShipmentCode, settings::kShipmentCodeLength);
       EXPECT_GT(log.size(), 1000u) << "no trace log";

@@ -19,14 +19,6 @@ namespace norvane::app::test {
 
 using namespace platform;
 
-TempPrefix::TempPrefix() {
-  ::setenv("NORVANE_PREFIX", dir_.path().c_str(), 1);
-}
-
-TempPrefix::~TempPrefix() {
-  ::unsetenv("NORVANE_PREFIX");
-}
-
 SeenRecorder::SeenRecorder(HeadlessFrontEnd& ui) : ui_(ui), previous_(InstallFrontEnd(this)) {}
 
 SeenRecorder::~SeenRecorder() {
@@ -95,7 +87,7 @@ WizardRun::WizardRun(std::optional<sim::HandsetOptions> handset)
   testsupport::ResetProcessState();
   if (handset) {
     handset_ = std::make_unique<sim::InProcessHandset>(*handset, *clock_,
-                                                       sim::PlatformDeviceTable(), prefix_.path());
+                                                       sim::PlatformDeviceTable(), prefix_.root());
   }
 }
 

@@ -18,23 +18,12 @@
 #include "platform/ui/front_end.h"
 #include "sim/in_process_handset.h"
 #include "tests/support/headless_front_end.h"
-#include "tests/support/scratch_dir.h"
+#include "tests/support/temp_prefix.h"
 
 namespace norvane::app::test {
 
-// A machine prefix in a fresh temporary folder, named by NORVANE_PREFIX while
-// it lives.
-class TempPrefix {
- public:
-  TempPrefix();
-  ~TempPrefix();
-  TempPrefix(const TempPrefix&) = delete;
-  TempPrefix& operator=(const TempPrefix&) = delete;
-  const std::string& path() const { return dir_.path(); }
-
- private:
-  testsupport::ScratchDir dir_{"norvane-app"};
-};
+// The machine prefix of one run (tests/support/temp_prefix.h).
+using testsupport::TempPrefix;
 
 // The progress page's bar as a paint showed it.
 struct BarSample {
@@ -83,7 +72,7 @@ class WizardRun {
   sim::InProcessHandset* handset() { return handset_.get(); }
   platform::VirtualClock& clock() { return *clock_; }
   const SeenRecorder& seen() const { return recorder_; }
-  const std::string& prefix() const { return prefix_.path(); }
+  const std::string& prefix() const { return prefix_.root(); }
 
   // Runs the program's application object to its end; its exit status.
   int Run();

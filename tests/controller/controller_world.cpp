@@ -62,7 +62,7 @@ class ControllerWorld::LatePowerUp : public platform::TimedSource {
     at_ = platform::kForever;
     world_.handset_ = std::make_unique<sim::InProcessHandset>(
         options_, *world_.clock_, sim::PlatformDeviceTable(),
-        registry_ ? world_.prefix_.path() : std::string());
+        registry_ ? world_.prefix_.root() : std::string());
   }
 
  private:
@@ -86,7 +86,7 @@ void ControllerWorld::PlugIn(sim::HandsetOptions options, bool registry, std::ui
   if (at == 0) {
     handset_ = std::make_unique<sim::InProcessHandset>(std::move(options), *clock_,
                                                        sim::PlatformDeviceTable(),
-                                                       registry ? prefix_.path() : std::string());
+                                                       registry ? prefix_.root() : std::string());
     return;
   }
   latePowerUp_ = std::make_unique<LatePowerUp>(*this, std::move(options), registry, Now() + at);

@@ -15,7 +15,7 @@
 #include "protocol/ver_up_controller.h"
 #include "sim/in_process_handset.h"
 #include "tests/protocol/support/recording_window.h"
-#include "tests/protocol/support/temp_prefix.h"
+#include "tests/support/temp_prefix.h"
 
 namespace norvane::testing {
 
@@ -57,7 +57,7 @@ class ControllerWorld : public ::testing::Test {
   protocol::ResultCode VersionUp(const package::DownLoadImage& first,
                                  const package::DownLoadImage& second, bool* finalizeCalled);
 
-  TempPrefix prefix_;
+  testsupport::TempPrefix prefix_;
   std::shared_ptr<platform::VirtualClock> clock_;
   platform::ScopedClock scopedClock_;
   PageWindow window_;

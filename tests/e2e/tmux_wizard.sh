@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Drives the real wizard in tmux against hv82tl-sim over ptys, as a person at
-# a terminal would: it reads the pages off the screen (UTF-8) and types.
+# a terminal would: it reads the pages off the screen (UTF-8) and types. One
+# function per scenario, built of the steps in wizard_steps.sh.
 #   tmux_wizard.sh MODE NORVANE HV82TL_SIM PACKAGE WORKDIR
 # MODE:
 #   happy       100 x 40: the whole happy path; the handset's report must show
@@ -26,8 +27,7 @@
 #               version-up page (the run is ended there)
 #   ctrlc       time scale 20, a silent handset: Ctrl+C and Escape during the
 #               check are refused with a note that names the check and are
-#               forgotten; 1% shows within a second of
-#               the check starting; the failure page with the remote-lock
+#               forgotten; 1% shows within a second of the check starting; the failure page with the remote-lock
 #               reason stays until Finish, status 1
 #   checkbar    real speed: 1% shows within a second of the check starting
 #   upbar       time scale 20: 1% within a second of the check starting, and
@@ -41,108 +41,137 @@
 # sanitized build starts and draws several times slower, and what it must
 # show "within a second" it shows within that many seconds.
 set -uo pipefail
-mode=$1 norvane=$2 sim=$3 package=$4 work=$5
-scale=${NORVANE_E2E_TIME_SCALE:-200}
-slow=${NORVANE_E2E_SLOWDOWN:-1}
-[[ $slow =~ ^[1-9][0-9]*$ ]] || slow=1
-# Tenths of a second to wait for what takes `seconds` in a build at full speed.
-tenths() { echo $(( $1 * 10 * slow )); }
-sock=norvane-e2e-$$-$RANDOM
-cols=100 rows=40 sim_args=() delay=
-case $mode in
-  pages80x24) cols=80 rows=24 ;;
-  noupdate) sim_args=(--handset-version newer) ;;
-  failure) sim_args=(--other-model) ;;
-  startkeys) sim_args=(--other-model) delay="sleep 1;" ;;
-  ctrlc) sim_args=(--silent-from start) scale=20 ;;
-  checkbar) scale=1 ;;
-  upbar) scale=20 ;;
-  garbage) sim_args=(--garbage) ;;
-esac
+mode=$1
+# shellcheck source=tests/e2e/wizard_steps.sh
+. "$(dirname "$0")/wizard_steps.sh"
+setup "$2" "$3" "$4" "$5"
 
-rm -rf "$work" && mkdir -p "$work/prefix" && chmod 700 "$work/prefix"
-report=$work/report.json ready=$work/ready status=$work/status
-trace=$work/prefix/drive_c/HV82TL.log
-
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen"
-  tmux -L "$sock" capture-pane -p -t w 2>/dev/null || true
-  echo "--- hv82tl-sim"
-  cat "$work/sim.log" 2>/dev/null
-  exit 1
-}
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null
-  # A wizard that a run leaves in the middle of its work (checkbar, upbar,
-  # clicks) is ended; one that has ended has written its status.
-  [ ! -s "$status" ] && [ -s "$work/pid" ] && kill -KILL "$(cat "$work/pid")" 2>/dev/null
-  [ -n "${sim_pid:-}" ] && kill -TERM "$sim_pid" 2>/dev/null
-  [ -n "${sim_pid:-}" ] && wait "$sim_pid" 2>/dev/null
-}
-trap cleanup EXIT
-
-NORVANE_PREFIX=$work/prefix NORVANE_TIME_SCALE=$scale \
-  "$sim" --package "$package" --report "$report" --ready-file "$ready" "${sim_args[@]}" \
-  >"$work/sim.log" 2>&1 &
-sim_pid=$!
-for _ in $(seq 1 "$(tenths 10)"); do [ -s "$ready" ] && break; sleep 0.1; done
-[ -s "$ready" ] || fail "hv82tl-sim did not get ready"
-
-# The wrapper keeps the wizard's status; it ignores SIGHUP itself so that the
-# status is written even when the terminal was closed. The wizard's process id
-# is noted by the shell that becomes it (other runs of the same program may be
-# going on beside this one). Without a display, so that it is the terminal's
-# wizard also on a desktop.
-tmux -L "$sock" -f /dev/null new-session -d -s w -x "$cols" -y "$rows" \
-  "trap '' HUP; $delay env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color LANG=C.UTF-8 NORVANE_PREFIX='$work/prefix' \
-   NORVANE_TIME_SCALE=$scale sh -c 'echo \$\$ > \"\$1\"; exec \"\$0\"' '$norvane' '$work/pid'; \
-   echo \$? > '$status'; sleep 600"
-
-screen() { tmux -L "$sock" capture-pane -p -t w 2>/dev/null; }
-wait_for() {  # text [seconds]
-  local limit=$(tenths "${2:-30}")
-  for _ in $(seq 1 "$limit"); do
-    screen | grep -qF -- "$1" && return 0
-    sleep 0.1
-  done
-  fail "'$1' did not appear"
-}
-keys() { tmux -L "$sock" send-keys -t w "$@"; }
-expect_buttons() {  # labels... (the page's own setting may be a frame behind its texts)
-  for label in "$@"; do wait_for "$label" 5; done
-}
-percent() { screen | grep -oE '[0-9]+%' | head -n 1 | tr -d '%'; }
-expect_status() {  # status
-  for _ in $(seq 1 "$(tenths 10)"); do [ -s "$status" ] && break; sleep 0.1; done
-  [ "$(cat "$status" 2>/dev/null)" = "$1" ] ||
-    fail "exit status $(cat "$status" 2>/dev/null), not $1"
+scenario_happy() {
+  start_sim "$@"
+  start_wizard
+  welcome
+  agree
+  to_start_page
+  start_check
+  to_confirm_page
+  start_version_up
+  finish_success
+  expect_no_trace_log
+  expect_support_log_names_package
+  expect_handset_finalised
+  pass
 }
 
-# Next pressed `count` times in one burst: Alt+N, or clicks on the Next
-# button where the screen shows it.
-next_burst() {  # count
-  local n=$1 seq='' i
-  if [ "$mode" = clicks ]; then
-    local line row col prefix
-    line=$(screen | grep -n -F '次へ(N)' | tail -n 1)
-    [ -n "$line" ] || fail "no Next button on screen"
-    row=${line%%:*} line=${line#*:}
-    prefix=${line%%次へ(N)*}
-    col=$(( $(printf '%s' "$prefix" | LC_ALL=C.UTF-8 wc -L) + 1 ))
-    for ((i = 0; i < n; i++)); do seq+=$'\e'"[<0;$col;${row}M"$'\e'"[<0;$col;${row}m"; done
-    keys -l "$seq"
-  else
-    local all=()
-    for ((i = 0; i < n; i++)); do all+=(M-n); done
-    keys "${all[@]}"
-  fi
+scenario_garbage() { scenario_happy --garbage; }
+
+scenario_pages80x24() {
+  start_sim
+  start_wizard 80 24
+  welcome
+  expect_buttons "戻る" "次へ" "キャンセル"
+  keys M-n
+  wait_for "同意する"
+  expect_buttons "同意しない" "戻る" "次へ" "キャンセル"
+  keys Up
+  wait_for "(*) 同意する"
+  to_start_page
+  wait_for "５．「次へ」をクリックして先に進んでください。"
+  start_check
+  to_confirm_page
+  wait_for "よろしければ「次へ」を押してください。"
+  start_version_up
+  expect_buttons "キャンセル"
+  wait_percent_above 0 60 || true
+  screen | grep -qE 'ダウンロード中|プリローダー転送中|FFS転送中' || fail "no status line"
+  finish_success buttons
+  expect_no_trace_log
+  expect_handset_finalised
+  pass
 }
-stays_on() {  # text, for a while after a burst
-  sleep 1
-  screen | grep -qF -- "$1" || fail "left the page showing '$1'"
+
+scenario_interrupts() {
+  start_sim
+  start_wizard
+  welcome
+  agree
+  to_start_page
+  start_check
+  to_confirm_page
+  start_version_up
+  local pid
+  pid=$(cat "$work/pid" 2>/dev/null)
+  [ -n "$pid" ] || fail "the wizard's process was not found"
+  # The second transfer owns the bar from 53 to 98.
+  wait_percent_above 54 120 || fail "the second transfer did not start"
+  keys C-c
+  kill -INT "$pid"
+  kill -TERM "$pid"
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || fail "the wizard ended in the middle of the version-up"
+  tmux -L "$sock" kill-server  # the terminal is closed: SIGHUP
+  for _ in $(seq 1 "$(tenths 120)"); do [ -s "$status" ] && break; sleep 0.1; done
+  [ -s "$status" ] || fail "the wizard did not end after the version-up"
+  # It ended on the page the version-up ended on: the success page.
+  [ "$(cat "$status")" = 0 ] || fail "exit status $(cat "$status"), not 0"
+  expect_handset_finalised
+  pass
 }
-run_bursts() {
+
+scenario_noupdate() {
+  start_sim --handset-version newer
+  start_wizard
+  welcome
+  agree
+  to_start_page
+  start_check
+  wait_for "バージョンアップの必要はありません。" 120
+  wait_for "現在のバージョン"
+  wait_for "新しいバージョン"
+  expect_two_versions "the two versions are not shown"
+  keys Escape  # closes at once, without a question
+  expect_status 4
+  pass
+}
+
+scenario_failure() {
+  start_sim --other-model
+  start_wizard
+  welcome
+  agree
+  to_start_page
+  start_check
+  wait_for "バージョンアップに失敗しました。" 120
+  wait_for "電話機がHV82TLではありません。"
+  expect_buttons "完了"
+  keys Enter  # Finish
+  expect_status 1
+  pass
+}
+
+scenario_startkeys() {
+  start_sim --other-model
+  start_wizard 100 40 "sleep 1;"
+  # Typed while the program starts: the terminal holds them until it reads them.
+  keys C-S-Left C-S-F5
+  welcome
+  agree
+  to_start_page
+  start_check
+  # Another model, and still the confirm page: the comparison was skipped.
+  to_confirm_page
+  keys Escape
+  wait_for "バージョンアップを中断しますか？"
+  keys y
+  expect_status 2
+  [ -s "$trace" ] || fail "no trace log at $trace"
+  pass
+}
+
+# Bursts of Next on every page (keys, or clicks up to the version-up page).
+scenario_bursts() {
+  start_sim
+  start_wizard
+  welcome
   next_burst 2
   wait_for "同意する"
   stays_on "同意する"  # Next is off until the agreement is accepted
@@ -155,17 +184,14 @@ run_bursts() {
   stays_on "HV82TLのバージョンアップを開始します。"
   next_burst 3
   wait_for "バージョンを確認中です。" 30
-  wait_for "次のバージョンへ書換えを行います。" 120
+  to_confirm_page
   screen | grep -qE '\[ +0-0 +\]' && fail "the confirm page shows 0-0"
-  screen | grep -qE '\[ +[0-9]+-[0-9]+ +\].*\[ +[0-9]+-[0-9]+ +\]' || fail "no versions shown"
+  expect_two_versions "no versions shown"
   stays_on "次のバージョンへ書換えを行います。"  # no version-up unasked
   next_burst 3
   wait_for "バージョンアップ中です。" 30
   stays_on "バージョンアップ中です。"  # the success page does not come before the work
-  if [ "$mode" = clicks ]; then
-    echo "PASS: $mode"  # the rest is the same as with keys (bursts)
-    exit 0
-  fi
+  [ "$next_by" = clicks ] && pass  # the rest is the same as with keys
   wait_for "バージョンアップが成功しました。" 300
   keys M-n M-n  # no Next here: nothing happens (a click there would be Finish)
   stays_on "バージョンアップが成功しました。"
@@ -173,46 +199,54 @@ run_bursts() {
   wait_for "ご注意" 10
   keys Enter
   expect_status 0
+  expect_no_trace_log
+  expect_handset_finalised
+  pass
 }
 
-# The check sets 1% as it starts, half a second after its page appears, and
-# then pauses: the screen shows it all the same.
-expect_one_percent_soon() {
-  wait_for "バージョンを確認中です。" 30
-  for _ in $(seq 1 $(( 15 * slow ))); do
-    [ "$(percent)" = 1 ] && return 0
+scenario_clicks() {
+  next_by=clicks
+  scenario_bursts
+}
+
+# From the start to the check, whose bar shows 1% within a second.
+to_check_with_one_percent() {
+  start_wizard
+  welcome
+  agree
+  to_start_page
+  start_check
+  expect_one_percent_soon
+}
+
+scenario_checkbar() {
+  scale=1
+  start_sim
+  to_check_with_one_percent
+  pass
+}
+
+scenario_upbar() {
+  scale=20
+  start_sim
+  to_check_with_one_percent
+  to_confirm_page
+  start_version_up
+  local seen='' p
+  for _ in $(seq 1 "$(tenths 30)"); do
+    p=$(percent)
+    [ -n "$p" ] && [[ " $seen " != *" $p "* ]] && seen+=" $p"
+    [ "$(wc -w <<<"$seen")" -ge 4 ] && break
     sleep 0.1
   done
-  fail "1% was not shown within a second of the check starting"
+  [ "$(wc -w <<<"$seen")" -ge 4 ] || fail "the bar did not move: $seen"
+  pass
 }
-run_check_modes() {
-  keys M-n
-  wait_for "同意する"
-  keys Up
-  wait_for "(*) 同意する"
-  keys M-n
-  wait_for "HV82TLのバージョンアップを開始します。"
-  keys M-n
-  expect_one_percent_soon
-  if [ "$mode" = checkbar ]; then
-    echo "PASS: $mode"
-    exit 0
-  fi
-  if [ "$mode" = upbar ]; then
-    wait_for "次のバージョンへ書換えを行います。" 120
-    keys M-n
-    wait_for "バージョンアップ中です。" 30
-    local seen='' p
-    for _ in $(seq 1 "$(tenths 30)"); do
-      p=$(percent)
-      [ -n "$p" ] && [[ " $seen " != *" $p "* ]] && seen+=" $p"
-      [ "$(wc -w <<<"$seen")" -ge 4 ] && break
-      sleep 0.1
-    done
-    [ "$(wc -w <<<"$seen")" -ge 4 ] || fail "the bar did not move: $seen"
-    echo "PASS: $mode"
-    exit 0
-  fi
+
+scenario_ctrlc() {
+  scale=20
+  start_sim --silent-from start
+  to_check_with_one_percent
   keys C-c
   wait_for "バージョン確認中は中断できません" 5
   keys Escape
@@ -224,119 +258,8 @@ run_check_modes() {
   expect_buttons "完了"
   keys Enter
   expect_status 1
-  echo "PASS: $mode"
-  exit 0
+  pass
 }
 
-if [ "$mode" = startkeys ]; then
-  # Typed while the program starts: the terminal holds them until it reads them.
-  keys C-S-Left C-S-F5
-fi
-wait_for "HV82TLバージョンアップウィザードへようこそ"
-case $mode in
-  bursts | clicks) run_bursts ;;
-  ctrlc | checkbar | upbar) run_check_modes ;;
-esac
-# The other modes walk the pages themselves (this block is not indented).
-if [ "$mode" != bursts ] && [ "$mode" != clicks ]; then
-[ "$mode" = pages80x24 ] && expect_buttons "戻る" "次へ" "キャンセル"
-keys M-n
-wait_for "同意する"
-[ "$mode" = pages80x24 ] && expect_buttons "同意しない" "戻る" "次へ" "キャンセル"
-# The focus starts on "同意しない"; the arrow moves within the group and checks "同意する".
-keys Up
-wait_for "(*) 同意する"
-keys M-n
-wait_for "HV82TLのバージョンアップを開始します。"
-[ "$mode" = pages80x24 ] && wait_for "５．「次へ」をクリックして先に進んでください。"
-keys M-n
-wait_for "バージョンを確認中です。" 30
-
-case $mode in
-  noupdate)
-    wait_for "バージョンアップの必要はありません。" 120
-    wait_for "現在のバージョン"
-    wait_for "新しいバージョン"
-    screen | grep -qE '\[ +[0-9]+-[0-9]+ +\].*\[ +[0-9]+-[0-9]+ +\]' || fail "the two versions are not shown"
-    keys Escape  # closes at once, without a question
-    expect_status 4
-    echo "PASS: $mode"
-    exit 0
-    ;;
-  failure)
-    wait_for "バージョンアップに失敗しました。" 120
-    wait_for "電話機がHV82TLではありません。"
-    expect_buttons "完了"
-    keys Enter  # Finish
-    expect_status 1
-    echo "PASS: $mode"
-    exit 0
-    ;;
-esac
-
-wait_for "次のバージョンへ書換えを行います。" 120
-[ "$mode" = pages80x24 ] && wait_for "よろしければ「次へ」を押してください。"
-if [ "$mode" = startkeys ]; then
-  # Another model, and still the confirm page: the comparison was skipped.
-  keys Escape
-  wait_for "バージョンアップを中断しますか？"
-  keys y
-  expect_status 2
-  [ -s "$trace" ] || fail "no trace log at $trace"
-  echo "PASS: $mode"
-  exit 0
-fi
-keys M-n
-wait_for "バージョンアップ中です。" 30
-[ "$mode" = pages80x24 ] && expect_buttons "キャンセル"
-
-if [ "$mode" = interrupts ]; then
-  pid=$(cat "$work/pid" 2>/dev/null)
-  [ -n "$pid" ] || fail "the wizard's process was not found"
-  # The second transfer owns the bar from 53 to 98.
-  for _ in $(seq 1 "$(tenths 120)"); do
-    p=$(percent); [ -n "$p" ] && [ "$p" -gt 54 ] && break
-    sleep 0.1
-  done
-  [ -n "$p" ] && [ "$p" -gt 54 ] || fail "the second transfer did not start"
-  keys C-c
-  kill -INT "$pid"
-  kill -TERM "$pid"
-  sleep 0.5
-  kill -0 "$pid" 2>/dev/null || fail "the wizard ended in the middle of the version-up"
-  tmux -L "$sock" kill-server  # the terminal is closed: SIGHUP
-  for _ in $(seq 1 "$(tenths 120)"); do [ -s "$status" ] && break; sleep 0.1; done
-  [ -s "$status" ] || fail "the wizard did not end after the version-up"
-  # It ended on the page the version-up ended on: the success page.
-  [ "$(cat "$status")" = 0 ] || fail "exit status $(cat "$status"), not 0"
-else
-  if [ "$mode" = pages80x24 ]; then
-    for _ in $(seq 1 "$(tenths 60)"); do
-      p=$(percent); [ -n "$p" ] && [ "$p" -gt 0 ] && break
-      sleep 0.1
-    done
-    screen | grep -qE 'ダウンロード中|プリローダー転送中|FFS転送中' || fail "no status line"
-  fi
-  wait_for "バージョンアップが成功しました。" 120
-  [ "$mode" = pages80x24 ] && expect_buttons "完了"
-  keys Enter  # Finish, then the notice
-  wait_for "ご注意" 10
-  [ "$mode" = pages80x24 ] && expect_buttons "OK"
-  keys Enter
-  expect_status 0
-  [ -e "$trace" ] && fail "a trace log without the start-up keys"
-  # The support log's header names the built-in package's version.
-  grep -qs '^.* package: HV82TL Version' "$work"/prefix/logs/norvane-*.log ||
-    fail "the support log does not name the package's version"
-fi
-fi
-
-for _ in $(seq 1 "$(tenths 10)"); do kill -0 "$sim_pid" 2>/dev/null || break; sleep 0.1; done
-kill -TERM "$sim_pid" 2>/dev/null
-wait "$sim_pid" 2>/dev/null
-sim_pid=
-[ -s "$report" ] || fail "hv82tl-sim wrote no report"
-grep -q '"outcome": "finalized"' "$report" || fail "the handset was not finalised: $(cat "$report")"
-[ "$(grep -o '"matches_package": true' "$report" | wc -l)" -eq 2 ] ||
-  fail "the images did not arrive byte for byte: $(cat "$report")"
-echo "PASS: $mode"
+declare -F "scenario_$mode" >/dev/null || { echo "FAIL: no scenario '$mode'"; exit 2; }
+"scenario_$mode"

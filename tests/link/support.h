@@ -22,6 +22,7 @@
 
 #include "tests/support/pty_pair.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/temp_prefix.h"
 
 namespace norvane::linktest {
 
@@ -55,47 +56,8 @@ inline mode_t ModeOf(const std::string& path) {
   return lstat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
-// A machine prefix in a fresh temporary folder for the test's lifetime:
-// NORVANE_PREFIX points at <temp>/prefix, which does not exist yet.
-class TempPrefix {
- public:
-  TempPrefix() : root_(dir_ / "prefix") {
-    if (const char* old = std::getenv("NORVANE_PREFIX")) previous_ = old;
-    setenv("NORVANE_PREFIX", root_.c_str(), 1);
-  }
-  ~TempPrefix() {
-    if (previous_) {
-      setenv("NORVANE_PREFIX", previous_->c_str(), 1);
-    } else {
-      unsetenv("NORVANE_PREFIX");
-    }
-  }
-  TempPrefix(const TempPrefix&) = delete;
-  TempPrefix& operator=(const TempPrefix&) = delete;
-
-  const std::string& base() const { return dir_.path(); }
-  const std::string& root() const { return root_; }
-  std::string DriveC(const std::string& name) const { return root_ + "/drive_c/" + name; }
-
-  // Creates the prefix folders the way the platform does.
-  void Make() const {
-    mkdir(root_.c_str(), 0700);
-    mkdir((root_ + "/dosdevices").c_str(), 0700);
-    mkdir((root_ + "/drive_c").c_str(), 0700);
-  }
-  // dosdevices/comN -> target
-  void LinkPort(unsigned n, const std::string& target) const {
-    Make();
-    const std::string link = root_ + "/dosdevices/com" + std::to_string(n);
-    unlink(link.c_str());
-    [[maybe_unused]] int r = symlink(target.c_str(), link.c_str());
-  }
-
- private:
-  testsupport::ScratchDir dir_{"norvane-test"};
-  std::string root_;
-  std::optional<std::string> previous_;
-};
+// The machine prefix of one test (tests/support/temp_prefix.h).
+using testsupport::TempPrefix;
 
 // The pty pair the tests of several layers share.
 using testsupport::PtyPair;

@@ -20,8 +20,8 @@
 #include "protocol/ver_up_controller.h"
 #include "res/program_resources.h"
 #include "tests/platform/fake_usb_tree.h"
-#include "tests/reliability/scratch_prefix.h"
 #include "tests/reliability/sim_process.h"
+#include "tests/support/temp_prefix.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST(UsbWatcherEndToEnd, TheVersionCheckRunsThroughTheAnnouncedPorts) {
   platform::test::FakeUsbTree tree;
   tree.AddUsbDevice("1-1", "1a2b", "3c4d");
   const std::string simPrefix = tree.root() + "/sim-prefix";
-  reliability::ScratchPrefix wizardPrefix;  // NORVANE_PREFIX for the wizard's side
+  testsupport::TempPrefix wizardPrefix;  // NORVANE_PREFIX for the wizard's side
 
   reliability::SimProcess sim(HV82TL_SIM_PATH, simPrefix, kTimeScale, "realistic",
                               {"--package", NORVANE_PACKAGE_FILE});
@@ -91,7 +91,7 @@ TEST(UsbWatcherEndToEnd, TheVersionCheckRunsThroughTheAnnouncedPorts) {
   std::string error;
   const auto ids = platform::ParseUsbHandsetIds("1a2b:3c4d", "00", "02", &error);
   ASSERT_TRUE(ids) << error;
-  platform::UsbWatcher watcher(*ids, tree.sysfs(), tree.dev(), wizardPrefix.path());
+  platform::UsbWatcher watcher(*ids, tree.sysfs(), tree.dev(), wizardPrefix.root());
   ASSERT_TRUE(watcher.Start(&error)) << error;
 
   platform::ScopedClock clock(std::make_shared<platform::RealClock>(kTimeScale));

@@ -5,8 +5,11 @@
 #include <zlib.h>
 #include <ostream>
 
+#include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "package/crc32.h"
@@ -74,17 +77,27 @@ TEST(Crc32Test, NothingFedGivesTheEmptyCrc) {
 
 // Every length up to a few steps of each engine, at several alignments,
 // split at an arbitrary point: the byte-wise table, every block engine this
-// processor has and zlib agree.
+// processor has and zlib agree. The test says which engines it ran and which
+// the processor lacks (the output and the "engines_run" property).
 TEST(Crc32Test, FastPathsAgreeWithBytewiseAndZlib) {
   using norvane::package::Crc32IeeeEngine;
   std::mt19937 random(7);
   std::vector<std::uint8_t> buffer(2100);
   for (auto& b : buffer) b = static_cast<std::uint8_t>(random());
   std::vector<Crc32IeeeEngine> engines;
-  for (Crc32IeeeEngine e :
-       {Crc32IeeeEngine::kTables, Crc32IeeeEngine::kFolding, Crc32IeeeEngine::kWideFolding}) {
-    if (norvane::package::Crc32IeeeEngineAvailable(e)) engines.push_back(e);
+  std::string ran, lacking;
+  for (const auto& [e, name] :
+       {std::pair{Crc32IeeeEngine::kTables, "tables"},
+        std::pair{Crc32IeeeEngine::kFolding, "folding (PCLMULQDQ)"},
+        std::pair{Crc32IeeeEngine::kWideFolding, "wide folding (AVX-512 VPCLMULQDQ)"}}) {
+    const bool available = norvane::package::Crc32IeeeEngineAvailable(e);
+    if (available) engines.push_back(e);
+    std::string& list = available ? ran : lacking;
+    list += (list.empty() ? "" : ", ") + std::string(name);
   }
+  RecordProperty("engines_run", ran);
+  std::printf("CRC-32 engines run: %s; not on this processor: %s\n", ran.c_str(),
+              lacking.empty() ? "none" : lacking.c_str());
   for (std::size_t offset = 0; offset < 16; offset += 5) {
     for (std::size_t size = 0; size + offset <= buffer.size(); size += (size < 600 ? 1 : 13)) {
       const std::uint8_t* data = buffer.data() + offset;

@@ -4,7 +4,10 @@
 
 #include <ostream>
 
+#include <cstdio>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "package/descramble_kernel.h"
@@ -92,10 +95,21 @@ INSTANTIATE_TEST_SUITE_P(Constants, BlockDescrambler,
 
 // Each vector kernel this processor has, for every rotation count, against the
 // byte-wise descrambler (with both rotation counts equal, so that the first
-// byte is like the others).
+// byte is like the others). The test says which kernels it ran.
 TEST(DescrambleKernelTest, EveryKernelEqualsBytewise) {
   using norvane::package::DescrambleKernel;
   const std::vector<std::uint8_t> scrambled = RandomBytes(64 * 37 + 13, 9);
+  std::string ran, lacking;
+  for (const auto& [kernel, name] :
+       {std::pair{DescrambleKernel::kBytes, "bytes"}, std::pair{DescrambleKernel::kSse2, "SSE2"},
+        std::pair{DescrambleKernel::kAvx2, "AVX2"}}) {
+    const bool available = norvane::package::DescrambleKernelAvailable(kernel);
+    std::string& list = available ? ran : lacking;
+    list += (list.empty() ? "" : ", ") + std::string(name);
+  }
+  RecordProperty("kernels_run", ran);
+  std::printf("descramble kernels run: %s; not on this processor: %s\n", ran.c_str(),
+              lacking.empty() ? "none" : lacking.c_str());
   for (DescrambleKernel kernel :
        {DescrambleKernel::kBytes, DescrambleKernel::kSse2, DescrambleKernel::kAvx2}) {
     if (!norvane::package::DescrambleKernelAvailable(kernel)) continue;

@@ -13,11 +13,11 @@
 
 #include "common/messages.h"
 #include "installed_package.h"
-#include "package/byte_order.h"
 #include "package/download_file.h"
 #include "package/package_scrambler.h"
 #include "package/version_info.h"
 #include "platform/clock/virtual_clock.h"
+#include "platform/res/byte_order.h"
 #include "platform/win/win.h"
 #include "tests/support/slow_timer_window.h"
 #include "tools/package_builder.h"
@@ -76,15 +76,15 @@ Bytes MakeImage(std::uint32_t size, const char* tag, std::uint32_t address,
 // but the last four bytes into the trailer, then scrambled.
 Bytes Seal(Bytes plain) {
   const uLong crc = crc32(0, plain.data(), static_cast<uInt>(plain.size() - 4));
-  WriteLe32(plain.data() + plain.size() - 4, static_cast<std::uint32_t>(crc));
+  norvane::platform::WriteLe32(plain.data() + plain.size() - 4, static_cast<std::uint32_t>(crc));
   PackageScrambler().Scramble(plain.data(), plain.size());
   return plain;
 }
 
 Bytes Container(std::uint32_t length1, std::uint32_t length2, std::size_t size) {
   Bytes plain(size, 0x11);
-  WriteLe32(plain.data(), length1);
-  WriteLe32(plain.data() + 4, length2);
+  norvane::platform::WriteLe32(plain.data(), length1);
+  norvane::platform::WriteLe32(plain.data() + 4, length2);
   return plain;
 }
 

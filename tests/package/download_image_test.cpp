@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "package/byte_order.h"
 #include "package/download_image.h"
 #include "package/image_header.h"
+#include "platform/res/byte_order.h"
 
 namespace {
 
@@ -23,8 +23,8 @@ std::vector<std::uint8_t> Image(std::size_t size, const char* tag = "SHNF",
   if (size >= kImageHeaderSize) {
     std::memcpy(image.data(), IMAGE_ID_TEXT, kImageIdLength);
     std::memcpy(image.data() + kImageTagOffset, tag, 4);
-    WriteLe32(image.data() + kImageAddressOffset, address);
-    WriteLe32(image.data() + kImageSizeOffset, sizeWord);
+    norvane::platform::WriteLe32(image.data() + kImageAddressOffset, address);
+    norvane::platform::WriteLe32(image.data() + kImageSizeOffset, sizeWord);
   }
   return image;
 }
@@ -52,7 +52,7 @@ TEST_P(Padding, ToWholeBlocksAndTheSizeWordFollows) {
     ASSERT_NE(data, nullptr);
     for (std::uint32_t i = c.size; i < c.padded; ++i) ASSERT_EQ(data[i], 0) << "byte " << i;
     if (c.size >= kImageHeaderSize) {
-      EXPECT_EQ(ReadLe32(data + kImageSizeOffset), 1000 + (c.padded - c.size));
+      EXPECT_EQ(norvane::platform::ReadLe32(data + kImageSizeOffset), 1000 + (c.padded - c.size));
     }
   }
 }

@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "installed_package.h"
-#include "package/byte_order.h"
 #include "package/download_file.h"
 #include "package/image_header.h"
 #include "package/package_descrambler.h"
 #include "package/version_info.h"
 #include "platform/clock/virtual_clock.h"
+#include "platform/res/byte_order.h"
 #include "sim/flash.h"
 
 namespace {
@@ -141,9 +141,10 @@ TEST_F(MkpackageTest, TrailerIsZlibsCrcOfTheDescrambledBytes) {
   ASSERT_EQ(bytes.size(), 16u + 3000 + 2000 + 4);
   PackageDescrambler descrambler;
   for (auto& b : bytes) b = descrambler.Descramble(b);
-  EXPECT_EQ(ReadLe32(bytes.data()), 3000u);
-  EXPECT_EQ(ReadLe32(bytes.data() + 4), 2000u);
-  EXPECT_EQ(ReadLe32(bytes.data() + bytes.size() - 4), crc32(0, bytes.data(), bytes.size() - 4));
+  EXPECT_EQ(norvane::platform::ReadLe32(bytes.data()), 3000u);
+  EXPECT_EQ(norvane::platform::ReadLe32(bytes.data() + 4), 2000u);
+  EXPECT_EQ(norvane::platform::ReadLe32(bytes.data() + bytes.size() - 4),
+            crc32(0, bytes.data(), bytes.size() - 4));
 }
 
 // An image as the handset's loader takes it: the identification text, a tag,
@@ -288,7 +289,7 @@ TEST_F(MkpackageTest, NumbersAreDecimalUnlessHexadecimal) {
     Bytes bytes = ReadAll(output);
     PackageDescrambler descrambler;
     for (auto& b : bytes) b = descrambler.Descramble(b);
-    EXPECT_EQ(ReadLe32(bytes.data()), c.length) << c.size;
+    EXPECT_EQ(norvane::platform::ReadLe32(bytes.data()), c.length) << c.size;
   }
 }
 

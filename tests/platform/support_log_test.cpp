@@ -11,16 +11,10 @@
 
 #include "platform/diag/support_log.h"
 #include "tests/platform/fake_usb_tree.h"
+#include "tests/support/read_file.h"
 
 namespace norvane::platform::test {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(SupportLog, RecordsTheRunAndKeepsTheNewestTwenty) {
   FakeUsbTree dir;  // a scratch folder
@@ -44,7 +38,7 @@ TEST(SupportLog, RecordsTheRunAndKeepsTheNewestTwenty) {
   ::unsetenv("NORVANE_PREFIX");
 
   ASSERT_EQ(path.rfind(prefix + "/logs/norvane-", 0), 0u) << path;
-  const std::string text = ReadAll(path);
+  const std::string text = testsupport::ReadFile(path);
   EXPECT_NE(text.find("norvane 1.0.0"), std::string::npos) << text;
   EXPECT_EQ(text.find("dropped"), std::string::npos) << text;
   EXPECT_NE(text.find("version answer: HV82TL\\x0D\\x0A>>>"), std::string::npos) << text;
@@ -79,7 +73,7 @@ TEST(SupportLog, WritesARepeatedRecordOnceWithItsCountAndEndsWithTheOutcome) {
   const std::string path = FinishSupportLog("no update needed (exit 4)", "");
   ::unsetenv("NORVANE_PREFIX");
 
-  const std::string text = ReadAll(path);
+  const std::string text = testsupport::ReadFile(path);
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find("] ") + 2));
@@ -161,7 +155,7 @@ TEST(SupportLog, MakesADeferredHeaderOnlyWhenTheLogStarts) {
   const std::string path = FinishSupportLog("cancelled (exit 2)", "");
   ::unsetenv("NORVANE_PREFIX");
   EXPECT_EQ(made, 1);
-  const std::string text = ReadAll(path);
+  const std::string text = testsupport::ReadFile(path);
   EXPECT_NE(text.find("package: made late"), std::string::npos) << text;
 }
 

@@ -19,7 +19,7 @@
 #include "protocol/xmodem_download.h"
 #include "sim/in_process_handset.h"
 #include "tests/protocol/support/recording_window.h"
-#include "tests/protocol/support/temp_prefix.h"
+#include "tests/support/temp_prefix.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ class SimTransferTest : public ::testing::Test {
   void StartLoader(sim::HandsetOptions options) {
     options_ = options;
     handset_ = std::make_unique<sim::InProcessHandset>(options, *clock_, sim::PlatformDeviceTable(),
-                                                       prefix_.path());
+                                                       prefix_.root());
     {
       link::CommLink modem;
       ASSERT_EQ(modem.Open(options.modemPort, 9600), RESULT_OK);
@@ -82,7 +82,7 @@ class SimTransferTest : public ::testing::Test {
         << "image bytes from " << from << " at 0x" << std::hex << address;
   }
 
-  norvane::testing::TempPrefix prefix_;
+  norvane::testsupport::TempPrefix prefix_;
   std::shared_ptr<platform::VirtualClock> clock_ = std::make_shared<platform::VirtualClock>();
   platform::ScopedClock scopedClock_{clock_};
   norvane::testing::RecordingWindow window_;

@@ -23,10 +23,10 @@
 #include "tests/reliability/journey.h"
 #include "tests/reliability/private_modes.h"
 #include "tests/reliability/process_resources.h"
-#include "tests/reliability/scratch_prefix.h"
 #include "tests/reliability/sim_process.h"
 #include "tests/reliability/trace_log_check.h"
 #include "tests/support/process_state.h"
+#include "tests/support/temp_prefix.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ class OpenUmask {
 TEST_P(PtyFaults, EndsWithItsCodeAndLetsGoOfThePorts) {
   const PtyCase& c = GetParam();
   OpenUmask openUmask;
-  ScratchPrefix prefix;
+  testsupport::TempPrefix prefix;
   const double scale = c.timing == kRealistic ? kRealisticTimeScale : kTimeScale;
   platform::ScopedClock clock(std::make_shared<platform::RealClock>(scale));
   platform::ScopedResourceModule resources(&res::ProgramResources());
@@ -88,7 +88,7 @@ TEST_P(PtyFaults, EndsWithItsCodeAndLetsGoOfThePorts) {
 
   std::vector<std::string> args = {"--package", NORVANE_PACKAGE_FILE};
   args.insert(args.end(), c.faults.begin(), c.faults.end());
-  SimProcess sim(HV82TL_SIM_PATH, prefix.path(), scale, c.timing, args);
+  SimProcess sim(HV82TL_SIM_PATH, prefix.root(), scale, c.timing, args);
   ASSERT_TRUE(sim.ready()) << "hv82tl-sim never announced its ports";
 
   const ProcessResources before = ProcessResources::Now();
@@ -109,7 +109,7 @@ TEST_P(PtyFaults, EndsWithItsCodeAndLetsGoOfThePorts) {
   EXPECT_TRUE(PtyDescriptors(after).empty()) << PtyDescriptors(after).front();
   for (const std::string& leak : ProcessResources::Leaks(before, after)) ADD_FAILURE() << leak;
   for (const std::string& v : CheckTraceLog(prefix.TraceLog())) ADD_FAILURE() << v;
-  for (const std::string& v : CheckPrivateModes(prefix.path())) ADD_FAILURE() << v;
+  for (const std::string& v : CheckPrivateModes(prefix.root())) ADD_FAILURE() << v;
   if (end.page == Page::kSuccess) {
     EXPECT_EQ(ImageField(report, "matches_package"), (std::vector<std::string>{"true", "true"}))
         << report;

@@ -26,9 +26,9 @@
 #include "tests/reliability/journey.h"
 #include "tests/reliability/private_modes.h"
 #include "tests/reliability/process_resources.h"
-#include "tests/reliability/scratch_prefix.h"
 #include "tests/reliability/sim_process.h"
 #include "tests/reliability/trace_log_check.h"
+#include "tests/support/temp_prefix.h"
 
 namespace {
 
@@ -161,11 +161,11 @@ TEST_P(PtySeededRuns, KeepEveryInvariant) {
     std::vector<std::string> args = {"--package", NORVANE_PACKAGE_FILE};
     ASSERT_TRUE(HandsetArguments(schedule, &args));
     const double scale = schedule.realisticTiming ? kRealisticTimeScale : kFastTimeScale;
-    ScratchPrefix prefix;
+    testsupport::TempPrefix prefix;
     platform::ScopedClock clock(std::make_shared<platform::RealClock>(scale));
     platform::ScopedResourceModule resources(&res::ProgramResources());
     link::TheCommLog().Reset();
-    SimProcess sim(HV82TL_SIM_PATH, prefix.path(), scale,
+    SimProcess sim(HV82TL_SIM_PATH, prefix.root(), scale,
                    schedule.realisticTiming ? "realistic" : "fast", args);
     ASSERT_TRUE(sim.ready()) << "hv82tl-sim never announced its ports";
 
@@ -195,7 +195,7 @@ TEST_P(PtySeededRuns, KeepEveryInvariant) {
     }
     for (const std::string& leak : ProcessResources::Leaks(before, after)) ADD_FAILURE() << leak;
     for (const std::string& v : CheckTraceLog(prefix.TraceLog())) ADD_FAILURE() << v;
-    for (const std::string& v : CheckPrivateModes(prefix.path())) ADD_FAILURE() << v;
+    for (const std::string& v : CheckPrivateModes(prefix.root())) ADD_FAILURE() << v;
   }
 }
 

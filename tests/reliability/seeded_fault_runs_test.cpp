@@ -20,8 +20,8 @@
 #include <thread>
 
 #include "tests/reliability/private_modes.h"
-#include "tests/reliability/scratch_prefix.h"
 #include "tests/reliability/seeded_run.h"
+#include "tests/support/temp_prefix.h"
 
 namespace {
 
@@ -126,16 +126,16 @@ TEST(SeededFaultRun, KeepsThePrefixPrivateUnderAnOpenUmask) {
 }
 
 TEST(SeededFaultRun, TheModeCheckSeesAFileOthersMayRead) {
-  const norvane::reliability::ScratchPrefix prefix;
-  ASSERT_EQ(mkdir(prefix.path().c_str(), 0700), 0);
-  const std::string file = prefix.path() + "/system.reg";
+  const norvane::testsupport::TempPrefix prefix;
+  ASSERT_EQ(mkdir(prefix.root().c_str(), 0700), 0);
+  const std::string file = prefix.root() + "/system.reg";
   std::FILE* f = std::fopen(file.c_str(), "w");
   ASSERT_NE(f, nullptr);
   std::fclose(f);
   chmod(file.c_str(), 0644);
-  EXPECT_EQ(norvane::reliability::CheckPrivateModes(prefix.path()).size(), 1u);
+  EXPECT_EQ(norvane::reliability::CheckPrivateModes(prefix.root()).size(), 1u);
   chmod(file.c_str(), 0600);
-  EXPECT_TRUE(norvane::reliability::CheckPrivateModes(prefix.path()).empty());
+  EXPECT_TRUE(norvane::reliability::CheckPrivateModes(prefix.root()).empty());
 }
 
 TEST(SeededFaultRun, Replay) {

@@ -18,9 +18,9 @@
 #include "tests/reliability/faulty_line.h"
 #include "tests/reliability/private_modes.h"
 #include "tests/reliability/process_resources.h"
-#include "tests/reliability/scratch_prefix.h"
 #include "tests/reliability/trace_log_check.h"
 #include "tests/support/process_state.h"
+#include "tests/support/temp_prefix.h"
 #include "tools/package_builder.h"
 
 namespace norvane::reliability {
@@ -179,7 +179,7 @@ RunOutcome RunSeed(std::uint64_t seed) {
   const platform::ResourceModule module{entries.data(), entries.size()};
   const ProcessResources before = ProcessResources::Now();
   {
-    ScratchPrefix prefix;
+    testsupport::TempPrefix prefix;
     auto clock = std::make_shared<platform::VirtualClock>(kStart);
     platform::ScopedClock installedClock(clock);
     platform::ScopedResourceModule resources(&module);
@@ -196,7 +196,7 @@ RunOutcome RunSeed(std::uint64_t seed) {
     sim::HandsetReport report;
     sim::Sums sums{};
     {
-      sim::InProcessHandset handset(options, *clock, line, prefix.path());
+      sim::InProcessHandset handset(options, *clock, line, prefix.root());
       out.end = RunJourney();
       out.virtualMs = clock->Now() - kStart;
       // A reset header that found no port to open leaves the unopened link
@@ -259,7 +259,7 @@ RunOutcome RunSeed(std::uint64_t seed) {
       v.push_back("faults that a sound system rides out ended the run with " + Hex(out.end.code));
     }
     for (const std::string& s : line.Violations()) v.push_back(s);
-    for (const std::string& s : CheckPrivateModes(prefix.path())) v.push_back(s);
+    for (const std::string& s : CheckPrivateModes(prefix.root())) v.push_back(s);
     int modemLinks = 0;
     for (const std::string& s : CheckTraceLog(prefix.TraceLog(), &modemLinks)) v.push_back(s);
     if (!report.commands.empty() && modemLinks == 0) {

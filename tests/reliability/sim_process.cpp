@@ -1,4 +1,5 @@
 #include "tests/reliability/sim_process.h"
+#include "tests/support/read_file.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -22,17 +23,6 @@ void PauseRealTime(int ms) {
   std::condition_variable never;
   std::unique_lock lock(m);
   never.wait_for(lock, std::chrono::milliseconds(ms), [] { return false; });
-}
-
-std::string ReadText(const std::string& path) {
-  std::string text;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-    std::fclose(f);
-  }
-  return text;
 }
 
 }  // namespace
@@ -79,7 +69,7 @@ std::string SimProcess::Stop() {
     }
     pid_ = -1;
   }
-  return dir_.empty() ? std::string() : ReadText(dir_ + "/report.json");
+  return dir_.empty() ? std::string() : testsupport::ReadFile(dir_ + "/report.json");
 }
 
 std::vector<std::string> ImageField(const std::string& report, const std::string& key) {

@@ -1,4 +1,5 @@
 #include "tests/reliability/trace_log_check.h"
+#include "tests/support/read_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,18 +18,6 @@ struct Line {
 
 int Digit(char c) {
   return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-std::string ReadAll(const std::string& path) {
-  std::string text;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return text;
-  char buffer[65536];
-  ssize_t n = 0;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0)
-    text.append(buffer, static_cast<std::size_t>(n));
-  close(fd);
-  return text;
 }
 
 void CheckSession(const std::vector<Line>& session, std::vector<std::string>* out,
@@ -76,7 +65,7 @@ std::vector<std::string> CheckTraceLog(const std::string& path, int* modemLinks)
   int links = 0;
   if (modemLinks == nullptr) modemLinks = &links;
   *modemLinks = 0;
-  const std::string text = ReadAll(path);
+  const std::string text = testsupport::ReadFile(path);
   std::vector<std::string> violations;
   std::vector<Line> session;
   std::size_t at = 0;

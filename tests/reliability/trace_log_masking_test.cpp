@@ -16,9 +16,9 @@
 #include "platform/clock/virtual_clock.h"
 #include "platform/dev/in_process_peer.h"
 #include "tests/reliability/fault_schedule.h"
-#include "tests/reliability/scratch_prefix.h"
 #include "tests/reliability/trace_log_check.h"
 #include "tests/support/process_state.h"
+#include "tests/support/temp_prefix.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ std::string Traffic(SeedSequence& r) {
 TEST(TraceLogMasking, NoCodeShowsWhateverTheChunks) {
   for (std::uint64_t seed = 0; seed < 200; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    reliability::ScratchPrefix prefix;
+    testsupport::TempPrefix prefix;
     auto clock = std::make_shared<platform::VirtualClock>(1000000);
     platform::ScopedClock installed(clock);
     testsupport::ResetLinkState();

@@ -11,16 +11,10 @@
 #include "platform/reg/registry_writer.h"
 #include "sim/driver/usb_driver.h"
 #include "temp_dir.h"
+#include "tests/support/read_file.h"
 
 namespace norvane::sim::test {
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(RegistryFileTest, ChangesOnlyTheValuesAskedForAndKeepsTheRest) {
   std::string error;
@@ -88,7 +82,7 @@ TEST(UsbDriverTest, NamesThePortsAndLinksThemAsTheDriverDoes) {
   ASSERT_TRUE(driver.Prepare(&error)) << error;
   ASSERT_TRUE(driver.Announce(PortKind::kData, 5, "/dev/pts/77", &error)) << error;
   ASSERT_TRUE(driver.Announce(PortKind::kModem, 6, "/dev/pts/78", &error)) << error;
-  EXPECT_EQ(ReadText(prefix + "/system.reg"),
+  EXPECT_EQ(testsupport::ReadFile(prefix + "/system.reg"),
             "REGEDIT4\n\n"
             "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\R32\\DATA]\n"
             "\"Port000\"=\"COM5\"\n\n"
@@ -105,7 +99,7 @@ TEST(UsbDriverTest, NamesThePortsAndLinksThemAsTheDriverDoes) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 
   ASSERT_TRUE(driver.Withdraw(PortKind::kData, 5, &error)) << error;
-  EXPECT_EQ(ReadText(prefix + "/system.reg"),
+  EXPECT_EQ(testsupport::ReadFile(prefix + "/system.reg"),
             "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\R32\\MODEM]\n"
             "\"Port000\"=\"COM6\"\n");
   EXPECT_NE(::access((prefix + "/dosdevices/com5").c_str(), F_OK), 0);

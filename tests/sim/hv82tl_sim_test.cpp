@@ -19,6 +19,7 @@
 #include "sim/driver/usb_driver.h"
 #include "temp_dir.h"
 #include "test_package.h"
+#include "tests/support/read_file.h"
 
 extern char** environ;
 
@@ -29,13 +30,6 @@ namespace {
 // depends on how long they take, only on their bound.
 void Pause(int ms) {
   ::poll(nullptr, 0, ms);
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 struct ProgramRun {
@@ -53,8 +47,8 @@ ProgramRun RunSim(const std::vector<std::string>& args) {
   ProgramRun run;
   const int status = std::system(command.c_str());
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadText(out);
-  run.err = ReadText(err);
+  run.out = testsupport::ReadFile(out);
+  run.err = testsupport::ReadFile(err);
   return run;
 }
 
@@ -190,7 +184,7 @@ class Hv82tlSimTest : public testing::Test {
     pid_ = -1;
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    return ReadText(report());
+    return testsupport::ReadFile(report());
   }
 
   // The port that the driver stand-in names under `key`, as the wizard finds it.
@@ -291,7 +285,7 @@ TEST_F(Hv82tlSimTest, EndsByItselfOnceFinalisedAndTheHostLetsGo) {
   ASSERT_TRUE(WIFEXITED(status)) << "hv82tl-sim still runs";
   EXPECT_EQ(WEXITSTATUS(status), 0);
   pid_ = -1;
-  const std::string report = ReadText(this->report());
+  const std::string report = testsupport::ReadFile(this->report());
   EXPECT_NE(report.find("\"outcome\": \"finalized\""), std::string::npos) << report;
   EXPECT_NE(report.find("\"ended_by\": \"finalized\""), std::string::npos) << report;
   EXPECT_TRUE(Device(kFullModemKey).empty()) << "ports unregistered at exit";

@@ -11,16 +11,10 @@
 
 #include "temp_dir.h"
 #include "test_package.h"
+#include "tests/support/read_file.h"
 
 namespace norvane::sim::test {
 namespace {
-
-std::string ReadText(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 bool Exists(const std::string& path) {
   struct stat st {};
@@ -50,7 +44,7 @@ TEST(Hv82tlSimReport, APathThatCannotBeWrittenIsRefusedAtStart) {
                                 c.report + "' 2>'" + dir.path() + "/err' >/dev/null";
     const int raw = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1) << c.report;
-    const std::string err = ReadText(dir.path() + "/err");
+    const std::string err = testsupport::ReadFile(dir.path() + "/err");
     EXPECT_NE(err.find("hv82tl-sim: cannot write the report " + c.report + ": " + c.message),
               std::string::npos)
         << err;

@@ -19,10 +19,13 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/term/dialog_pages.h"
 #include "tests/term/gate_clock.h"
+#include "tests/term/input_events.h"
 #include "tests/term/wizard_fixture.h"
 
 namespace norvane::platform::term {
 namespace {
+
+using namespace testing;  // Key, Char and their modifiers (tests/term/input_events.h)
 
 using ::testing::ElementsAre;
 using testing::U8;
@@ -150,21 +153,6 @@ std::string Dump(const CellGrid& grid) {
   return out;
 }
 
-InputEvent Key(int code, bool alt = false) {
-  InputEvent e;
-  e.code = code;
-  e.alt = alt;
-  return e;
-}
-
-InputEvent Char(int code, bool alt = false) {
-  InputEvent e;
-  e.kind = InputEvent::Kind::kChar;
-  e.code = code;
-  e.alt = alt;
-  return e;
-}
-
 InputEvent Press(std::pair<int, int> cell) {
   InputEvent e;
   e.kind = InputEvent::Kind::kMouse;
@@ -230,7 +218,7 @@ TEST_F(FrontEndTest, WalksTheWizardFromTheKeyboard) {
     Type(Char('n'));
     if (!NotSee(U8(u8"中断しますか？"))) return;
 
-    Type(Char('n', true));  // Alt+N: Next
+    Type(Char('n', kAlt));  // Alt+N: Next
     if (!See(U8(u8"( ) 同意しない")) || !See(U8(u8"第1条"))) return;
     if (!SeeThat([](const CellGrid& g) { return NextDimmed(g); }, "Next disabled")) return;
 
@@ -253,14 +241,14 @@ TEST_F(FrontEndTest, WalksTheWizardFromTheKeyboard) {
     Type(Key(VK_UP));
     if (!See(U8(u8"(*) 同意する"))) return;
     if (!SeeThat([](const CellGrid& g) { return !NextDimmed(g); }, "Next enabled")) return;
-    Type(Char('N', true));
+    Type(Char('N', kAlt));
 
     if (!See(U8(u8"処理中です。"))) return;
     EXPECT_TRUE(terminal_.WaitLocked(true));
     // Nothing the user or the terminal does ends the wizard now.
     Type(Key(VK_ESCAPE));
-    Type(Key(VK_F4, true));
-    Type(Char('B', true));
+    Type(Key(VK_F4, kAlt));
+    Type(Char('B', kAlt));
     terminal_.Request(StopRequest::kInterrupt);
     terminal_.Request(StopRequest::kTerminate);
     // The work ends; the closing page lifts the lock and the held request

@@ -7,25 +7,12 @@
 #include "platform/term/input_parser.h"
 #include "platform/term/startup_keys.h"
 #include "platform/win/win.h"
+#include "tests/term/input_events.h"
 
 namespace norvane::platform::term {
 namespace {
 
-InputEvent Key(int code, bool shift = false, bool ctrl = false, bool alt = false) {
-  InputEvent e;
-  e.kind = InputEvent::Kind::kKey;
-  e.code = code;
-  e.shift = shift;
-  e.ctrl = ctrl;
-  e.alt = alt;
-  return e;
-}
-
-InputEvent Char(int code, bool ctrl = false, bool alt = false) {
-  InputEvent e = Key(code, false, ctrl, alt);
-  e.kind = InputEvent::Kind::kChar;
-  return e;
-}
+using namespace testing;  // Key, Char and their modifiers (tests/term/input_events.h)
 
 InputEvent Mouse(int column, int row, bool press) {
   InputEvent e;
@@ -60,26 +47,26 @@ INSTANTIATE_TEST_SUITE_P(
     Xterm, DecodeTest,
     ::testing::Values(
         DecodeCase{"tab", "\t", {Key(VK_TAB)}},
-        DecodeCase{"shift_tab", "\x1b[Z", {Key(VK_TAB, true)}},
+        DecodeCase{"shift_tab", "\x1b[Z", {Key(VK_TAB, kShift)}},
         DecodeCase{"enter", "\r", {Key(VK_RETURN)}}, DecodeCase{"space", " ", {Char(' ')}},
         DecodeCase{"arrows",
                    "\x1b[A\x1b[B\x1bOC\x1b[D",
                    {Key(VK_UP), Key(VK_DOWN), Key(VK_RIGHT), Key(VK_LEFT)}},
         DecodeCase{"page_up_down", "\x1b[5~\x1b[6~", {Key(VK_PRIOR), Key(VK_NEXT)}},
-        DecodeCase{"ctrl_shift_left", "\x1b[1;6D", {Key(VK_LEFT, true, true)}},
-        DecodeCase{"ctrl_shift_f5", "\x1b[15;6~", {Key(VK_F5, true, true)}},
-        DecodeCase{"ctrl_left", "\x1b[1;5D", {Key(VK_LEFT, false, true)}},
-        DecodeCase{"shift_f5", "\x1b[15;2~", {Key(VK_F5, true)}},
-        DecodeCase{"f1_and_f4", "\x1bOP\x1b[1;5S", {Key(kKeyF1), Key(VK_F4, false, true)}},
+        DecodeCase{"ctrl_shift_left", "\x1b[1;6D", {Key(VK_LEFT, kCtrl | kShift)}},
+        DecodeCase{"ctrl_shift_f5", "\x1b[15;6~", {Key(VK_F5, kCtrl | kShift)}},
+        DecodeCase{"ctrl_left", "\x1b[1;5D", {Key(VK_LEFT, kCtrl)}},
+        DecodeCase{"shift_f5", "\x1b[15;2~", {Key(VK_F5, kShift)}},
+        DecodeCase{"f1_and_f4", "\x1bOP\x1b[1;5S", {Key(kKeyF1), Key(VK_F4, kCtrl)}},
         DecodeCase{"alt_b_alt_n",
                    "\x1b"
                    "b\x1bN",
-                   {Char('b', false, true), Char('N', false, true)}},
+                   {Char('b', kAlt), Char('N', kAlt)}},
         DecodeCase{"lone_escape", "\x1b", {Key(VK_ESCAPE)}},
         DecodeCase{"escape_twice", "\x1b\x1b", {Key(VK_ESCAPE), Key(VK_ESCAPE)}},
         DecodeCase{"ctrl_c_backslash_z",
                    "\x03\x1c\x1a",
-                   {Char('C', true), Char('\\', true), Char('Z', true)}},
+                   {Char('C', kCtrl), Char('\\', kCtrl), Char('Z', kCtrl)}},
         DecodeCase{"utf8_text", "\xe3\x81\x82y", {Char(0x3042), Char('y')}},
         DecodeCase{"mouse_press_release",
                    "\x1b[<0;12;5M\x1b[<0;12;5m",
@@ -101,7 +88,7 @@ TEST(InputParser, SequencesSplitAcrossReadsAreWhole) {
   const std::string bytes = "\x1b[15;6~\x1b[<0;3;4M\xe3\x81\x82";
   for (char b : bytes) parser.Feed(std::string(1, b), events);
   EXPECT_EQ(events,
-            (std::vector<InputEvent>{Key(VK_F5, true, true), Mouse(2, 3, true), Char(0x3042)}));
+            (std::vector<InputEvent>{Key(VK_F5, kCtrl | kShift), Mouse(2, 3, true), Char(0x3042)}));
   EXPECT_FALSE(parser.HasPending());
 }
 
@@ -167,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(StartupKeys, KeysTypedAfterTheWizardAppearedCountForNothing) {
   StartupKeys keys;
   keys.Close();
-  keys.Record(Key(VK_LEFT, true, true));
+  keys.Record(Key(VK_LEFT, kCtrl | kShift));
   EXPECT_FALSE(keys.IsHeld(VK_LEFT));
   EXPECT_FALSE(keys.IsHeld(VK_CONTROL));
 }

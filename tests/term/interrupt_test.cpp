@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/term/shell_names.h"
+#include "tests/support/read_file.h"
 #include "tests/support/scratch_dir.h"
 
 namespace norvane::platform::term {
@@ -78,13 +79,6 @@ class SleepInhibitorTest : public ::testing::Test {
     mkfifo((fake_ + ".ready").c_str(), 0600);
   }
 
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
   testsupport::ScratchDir dir_{"norvane-inhibit"};
   std::string fake_;
 };
@@ -94,17 +88,17 @@ TEST_F(SleepInhibitorTest, HoldsTheLockUntilReleased) {
   ASSERT_TRUE(inhibitor.Acquire()) << inhibitor.Note();
   EXPECT_TRUE(inhibitor.Held());
   // Opening the fifo waits until the stand-in has noted everything.
-  EXPECT_EQ(Read(fake_ + ".ready"), "ready\n");
+  EXPECT_EQ(testsupport::ReadFile(fake_ + ".ready"), "ready\n");
   EXPECT_TRUE(inhibitor.Acquire());  // already held: nothing more
   inhibitor.Release();
   EXPECT_FALSE(inhibitor.Held());
   EXPECT_EQ(inhibitor.Note(), "sleep, shutdown and idle were inhibited while the version-up ran");
-  const std::string args = Read(fake_ + ".args");
+  const std::string args = testsupport::ReadFile(fake_ + ".args");
   EXPECT_NE(args.find("--what=sleep:shutdown:idle\n"), std::string::npos) << args;
   EXPECT_NE(args.find("--why=HV82TL firmware version-up in progress\n"), std::string::npos);
   EXPECT_NE(args.find("--mode=block\n"), std::string::npos);
   // The holder has ended (it was waited for).
-  const pid_t pid = std::atoi(Read(fake_ + ".pid").c_str());
+  const pid_t pid = std::atoi(testsupport::ReadFile(fake_ + ".pid").c_str());
   ASSERT_GT(pid, 0);
   EXPECT_NE(kill(pid, 0), 0);
 }
@@ -116,7 +110,7 @@ TEST_F(SleepInhibitorTest, AHolderThatEndedByItselfHeldNothing) {
                        << "exit 1\n";
   SleepInhibitor inhibitor({fake_, "/bin/cat", [] { return true; }});
   ASSERT_TRUE(inhibitor.Acquire()) << inhibitor.Note();
-  const pid_t pid = std::atoi(Read(fake_ + ".ready").c_str());
+  const pid_t pid = std::atoi(testsupport::ReadFile(fake_ + ".ready").c_str());
   ASSERT_GT(pid, 0);
   siginfo_t info{};
   ASSERT_EQ(waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT), 0);  // not reaped

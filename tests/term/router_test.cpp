@@ -7,9 +7,12 @@
 #include "platform/term/input_router.h"
 #include "platform/win/messages.h"
 #include "tests/term/dialog_pages.h"
+#include "tests/term/input_events.h"
 
 namespace norvane::platform::term {
 namespace {
+
+using namespace testing;  // Key, Char and their modifiers (tests/term/input_events.h)
 
 class RecordingActions : public UiActions {
  public:
@@ -28,21 +31,6 @@ class RecordingActions : public UiActions {
   void CloseNow() override { log.push_back("close"); }
   std::vector<std::string> log;
 };
-
-InputEvent Key(int code, bool shift = false) {
-  InputEvent e;
-  e.code = code;
-  e.shift = shift;
-  return e;
-}
-
-InputEvent Char(int code, bool alt = false) {
-  InputEvent e;
-  e.kind = InputEvent::Kind::kChar;
-  e.code = code;
-  e.alt = alt;
-  return e;
-}
 
 InputEvent Click(const CellRect& r, bool press = true) {
   InputEvent e;
@@ -70,7 +58,7 @@ class RouterTest : public ::testing::Test {
 };
 
 TEST_F(RouterTest, KeysGoToTheSheet) {
-  EXPECT_EQ(Route(Key(VK_TAB, true)), std::vector<std::string>{"key 9 shift"});
+  EXPECT_EQ(Route(Key(VK_TAB, kShift)), std::vector<std::string>{"key 9 shift"});
   EXPECT_EQ(Route(Key(VK_ESCAPE)), std::vector<std::string>{"key 27"});
   EXPECT_EQ(Route(Key(VK_UP)), std::vector<std::string>{"key 38"});  // nothing focused
   EXPECT_EQ(Route(Char(' ')), std::vector<std::string>{"key 32"});
@@ -81,7 +69,7 @@ TEST_F(RouterTest, PageKeysScrollTheAgreementWhereverTheFocusIs) {
   EXPECT_EQ(Route(Key(VK_NEXT)), std::vector<std::string>{"scroll 1007 1"});
   view_.controls[2].focused = true;
   EXPECT_EQ(Route(Key(VK_PRIOR)), std::vector<std::string>{"scroll 1007 -1"});
-  EXPECT_EQ(Route(Key(VK_NEXT, true)), std::vector<std::string>{"key 34 shift"});
+  EXPECT_EQ(Route(Key(VK_NEXT, kShift)), std::vector<std::string>{"key 34 shift"});
   PageView start = testing::AllPages()[0];
   RecordingActions actions;
   RoutePageInput(Key(VK_NEXT), start, LayoutSheet(start, 80, 24), actions);
@@ -105,11 +93,11 @@ TEST_F(RouterTest, ArrowsMoveWithinTheRadioGroup) {
 }
 
 TEST_F(RouterTest, AltShortcutsPressTheirButtons) {
-  EXPECT_EQ(Route(Char('b', true)), std::vector<std::string>{"button 0"});
+  EXPECT_EQ(Route(Char('b', kAlt)), std::vector<std::string>{"button 0"});
   // Disabled on screen: the press still goes, for the sheet to refuse if the
   // button is still disabled when it arrives (the screen may be a frame behind).
-  EXPECT_EQ(Route(Char('N', true)), std::vector<std::string>{"button 1"});
-  EXPECT_TRUE(Route(Char('x', true)).empty());
+  EXPECT_EQ(Route(Char('N', kAlt)), std::vector<std::string>{"button 1"});
+  EXPECT_TRUE(Route(Char('x', kAlt)).empty());
 }
 
 TEST_F(RouterTest, ClicksPressWhatIsUnderThem) {

@@ -6,20 +6,11 @@
 namespace norvane::platform::term::testing {
 namespace {
 
-constexpr WORD kDialogType = 5;  // RT_DIALOG
 constexpr UINT_PTR kBusyTimer = 77;
 
 DialogTemplate Page(WORD id, SHORT cx, SHORT cy, std::vector<ControlTemplate> controls) {
-  DialogTemplate d;
-  d.id = id;
-  d.style = WS_CHILD | WS_DISABLED | WS_CAPTION | DS_SETFONT;
-  d.cx = cx;
-  d.cy = cy;
-  d.caption = "テストウィザード & 1";  // a title bar shows "&" as it is
-  d.fontName = "MS UI Gothic";
-  d.pointSize = 9;
-  d.controls = std::move(controls);
-  return d;
+  // A title bar shows "&" as it is.
+  return testsupport::PageTemplate(id, cx, cy, std::move(controls), "テストウィザード & 1");
 }
 
 ControlTemplate Text(int id, SHORT x, SHORT y, SHORT cx, SHORT cy, const char* text,
@@ -53,13 +44,8 @@ std::vector<DialogTemplate> Templates() {
 }  // namespace
 
 WizardResources::WizardResources() {
-  for (const DialogTemplate& t : Templates()) {
-    blobs_.push_back(SerializeDialogTemplate(t));
-    entries_.push_back(ResourceEntry{kDialogType, nullptr, t.id, nullptr, blobs_.back().data(),
-                                     blobs_.back().size()});
-  }
-  module_ = ResourceModule{entries_.data(), entries_.size()};
-  previous_ = InstallResourceModule(&module_);
+  for (const DialogTemplate& t : Templates()) resources_.Dialog(t);
+  previous_ = InstallResourceModule(resources_.Module());
 }
 
 WizardResources::~WizardResources() {

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
+#include "tests/support/test_resources.h"
 
 namespace norvane::platform::term::testing {
 
@@ -38,9 +38,7 @@ class WizardResources {
   WizardResources& operator=(const WizardResources&) = delete;
 
  private:
-  std::deque<std::vector<BYTE>> blobs_;
-  std::vector<ResourceEntry> entries_;
-  ResourceModule module_{};
+  testsupport::TestResources resources_;
   const ResourceModule* previous_ = nullptr;
 };
 

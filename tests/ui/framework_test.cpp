@@ -19,11 +19,7 @@ constexpr UINT WM_PING = WM_USER + 77;
 class BasePage : public CPropertyPage {
  public:
   BasePage() : CPropertyPage(501) {}
-  const CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const CRuntimeClass* RuntimeClass() {
-    static const CRuntimeClass cls{"BasePage", CPropertyPage::RuntimeClass()};
-    return &cls;
-  }
+  DECLARE_DYNAMIC(BasePage);
   const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
   static const MessageMap* GetThisMessageMap() {
     static constexpr MessageMapEntry kEntries[] = {
@@ -43,13 +39,11 @@ class BasePage : public CPropertyPage {
   void OnBaseTimer(UINT_PTR id) { log.push_back("base timer " + std::to_string(id)); }
 };
 
+IMPLEMENT_DYNAMIC(BasePage, CPropertyPage)
+
 class DerivedPage : public BasePage {
  public:
-  const CRuntimeClass* GetRuntimeClass() const override { return RuntimeClass(); }
-  static const CRuntimeClass* RuntimeClass() {
-    static const CRuntimeClass cls{"DerivedPage", BasePage::RuntimeClass()};
-    return &cls;
-  }
+  DECLARE_DYNAMIC(DerivedPage);
   const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
   static const MessageMap* GetThisMessageMap() {
     static constexpr MessageMapEntry kEntries[] = {
@@ -70,6 +64,7 @@ class DerivedPage : public BasePage {
     CWnd::OnTimer(id);          // and the default processing
   }
 };
+IMPLEMENT_DYNAMIC(DerivedPage, BasePage)
 
 class FrameworkTest : public UiTest {
  protected:

@@ -2,37 +2,6 @@
 
 namespace norvane::platform::testing {
 
-TestResources& TestResources::Add(WORD typeId, const char* typeName, WORD nameId,
-                                  std::vector<BYTE> data) {
-  blobs_.push_back(std::move(data));
-  const std::vector<BYTE>& blob = blobs_.back();
-  entries_.push_back(ResourceEntry{typeId, typeName, nameId, nullptr, blob.data(), blob.size()});
-  return *this;
-}
-
-TestResources& TestResources::Dialog(const DialogTemplate& dialog) {
-  return Add(5, nullptr, dialog.id, SerializeDialogTemplate(dialog));
-}
-
-const ResourceModule* TestResources::Module() {
-  module_ = ResourceModule{entries_.data(), entries_.size()};
-  return &module_;
-}
-
-DialogTemplate PageTemplate(WORD id, SHORT cx, SHORT cy, std::vector<ControlTemplate> controls,
-                            std::string caption) {
-  DialogTemplate d;
-  d.id = id;
-  d.style = WS_CHILD | WS_DISABLED | WS_CAPTION | DS_SETFONT;
-  d.cx = cx;
-  d.cy = cy;
-  d.caption = std::move(caption);
-  d.fontName = "MS UI Gothic";
-  d.pointSize = 9;
-  d.controls = std::move(controls);
-  return d;
-}
-
 const MessageMap* ScriptedPage::GetThisMessageMap() {
   static constexpr MessageMapEntry kEntries[] = {
       OnMessage<&ScriptedPage::OnCreate>(WM_CREATE),

@@ -17,24 +17,13 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/property_sheet.h"
 #include "tests/support/headless_front_end.h"
+#include "tests/support/test_resources.h"
 
 namespace norvane::platform::testing {
 
-class TestResources {
- public:
-  TestResources& Add(WORD typeId, const char* typeName, WORD nameId, std::vector<BYTE> data);
-  TestResources& Dialog(const DialogTemplate& dialog);
-  const ResourceModule* Module();
-
- private:
-  std::deque<std::vector<BYTE>> blobs_;
-  std::vector<ResourceEntry> entries_;
-  ResourceModule module_{};
-};
-
-// A page template of `cx` × `cy` dialog units with the given controls.
-DialogTemplate PageTemplate(WORD id, SHORT cx, SHORT cy, std::vector<ControlTemplate> controls,
-                            std::string caption = "Page");
+// The resource module and page template kit the tests share.
+using testsupport::PageTemplate;
+using testsupport::TestResources;
 
 // A page whose notifications and handlers the test sets; each call is logged.
 class ScriptedPage : public CPropertyPage {

@@ -11,7 +11,7 @@
 #include "platform/clock/virtual_clock.h"
 #include "tests/protocol/support/recording_window.h"
 #include "tests/protocol/support/scripted_peer.h"
-#include "tests/protocol/support/temp_prefix.h"
+#include "tests/support/temp_prefix.h"
 
 namespace norvane::testing {
 
@@ -30,7 +30,7 @@ class LinkFixture : public ::testing::Test {
   // Lets bytes in flight arrive at the host without moving time.
   void Settle() { clock_->WaitQuiescent(); }
 
-  TempPrefix prefix_;
+  testsupport::TempPrefix prefix_;
   std::shared_ptr<platform::VirtualClock> clock_;
   platform::ScopedClock scopedClock_;
   ScriptedPeer peer_;
