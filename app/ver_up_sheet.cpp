@@ -49,7 +49,7 @@ const MessageMap* CVerUpSheet::GetThisMessageMap() {
 BOOL CVerUpSheet::OnInitDialog() {
   const BOOL result = CPropertySheet::OnInitDialog();
   // Nothing can be held yet: nothing to release.
-  resultCode = protocol::RESULT_OK;
+  resultCode = common::RESULT_OK;
   firstImage.reset();
   secondImage.reset();
 

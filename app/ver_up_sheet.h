@@ -46,8 +46,8 @@ class CVerUpSheet : public platform::CPropertySheet {
 
   platform::BOOL OnInitDialog() override;
 
-  void SetResultCode(protocol::ResultCode code) { resultCode = code; }
-  protocol::ResultCode GetResultCode() const { return resultCode; }
+  void SetResultCode(common::ResultCode code) { resultCode = code; }
+  common::ResultCode GetResultCode() const { return resultCode; }
 
   // The sheet takes the image; one it held before is released and deleted.
   void SetFirstImage(std::unique_ptr<package::DownLoadImage> image);
@@ -91,7 +91,7 @@ class CVerUpSheet : public platform::CPropertySheet {
   CFinishNoNecessityPage finishNoNecessityPage;
   CFinishNgPage finishNgPage;
 
-  protocol::ResultCode resultCode = protocol::RESULT_OK;
+  common::ResultCode resultCode = common::RESULT_OK;
   std::unique_ptr<package::DownLoadImage> firstImage;
   std::unique_ptr<package::DownLoadImage> secondImage;
   package::VersionInfo currentVersion;

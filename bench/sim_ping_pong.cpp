@@ -80,10 +80,10 @@ bool IntoTheLoader(std::string* error) {
   QuietWindow window;
   protocol::VerUpController& controller = protocol::VerUpController::Instance();
   std::string version;
-  bool ok = controller.SendResetHeader(window.hwnd()) == protocol::RESULT_OK;
+  bool ok = controller.SendResetHeader(window.hwnd()) == common::RESULT_OK;
   if (ok) platform::Sleep(kLoaderRestartPauseMs);
-  ok = ok && controller.RebootLoader(window.hwnd()) == protocol::RESULT_OK &&
-       controller.ReadVersion(window.hwnd(), version) == protocol::RESULT_OK;
+  ok = ok && controller.RebootLoader(window.hwnd()) == common::RESULT_OK &&
+       controller.ReadVersion(window.hwnd(), version) == common::RESULT_OK;
   controller.ReleaseLink();
   if (!ok) *error = "the handset did not come into its loader for the bound";
   return ok;

@@ -90,12 +90,12 @@ std::uint32_t Blocks(const package::DownLoadImage& image) {
 
 // The image sent by XModemDownLoad over `link`: its result, and the seconds
 // it took in `seconds`.
-protocol::ResultCode TimedDownload(link::CommLink& link, double* seconds) {
+common::ResultCode TimedDownload(link::CommLink& link, double* seconds) {
   const package::DownLoadImage& image = TheImage();
   bench::QuietWindow window;
   const bench::Stopwatch watch;
   protocol::XModemDownLoad transfer(window.hwnd(), link);
-  const protocol::ResultCode result =
+  const common::ResultCode result =
       transfer.Download(image.GetData(), image.GetLength(), false, image.IsOtherKindNotShnf(),
                         image.GetAddressBase());
   *seconds = watch.Seconds();
@@ -110,21 +110,21 @@ double TransferSeconds(std::string* error, double* hostCpu) {
   bench::LoaderOnPty loader(kDataPort);
   if (!loader.Start(error)) return -1;
   link::CommLink link;
-  if (link.Open(kDataPort, protocol::kBaudRate) != protocol::RESULT_OK) {
+  if (link.Open(kDataPort, protocol::kBaudRate) != common::RESULT_OK) {
     *error = "the link does not open the simulated data port";
     return -1;
   }
   double seconds = 0;
   const double processBefore = ProcessCpuSeconds();
   const double loaderBefore = loader.ServerCpuSeconds();
-  const protocol::ResultCode result = TimedDownload(link, &seconds);
+  const common::ResultCode result = TimedDownload(link, &seconds);
   *hostCpu = (ProcessCpuSeconds() - processBefore) - (loader.ServerCpuSeconds() - loaderBefore);
-  if (result == protocol::RESULT_OK && !loader.WaitForImages(1, 5000)) {
+  if (result == common::RESULT_OK && !loader.WaitForImages(1, 5000)) {
     *error = "the loader did not take the end of the image within 5 s";
   }
   link.Close();
   const sim::HandsetReport report = loader.Stop();
-  if (result != protocol::RESULT_OK) {
+  if (result != common::RESULT_OK) {
     *error = "the transfer failed with " + std::to_string(result);
     return -1;
   }
@@ -202,9 +202,9 @@ double BareFarEndSeconds() {
   });
   link::CommLink commLink;
   double seconds = -1;
-  if (commLink.Open(kDataPort, protocol::kBaudRate) == protocol::RESULT_OK) {
+  if (commLink.Open(kDataPort, protocol::kBaudRate) == common::RESULT_OK) {
     double took = 0;
-    if (TimedDownload(commLink, &took) == protocol::RESULT_OK) seconds = took;
+    if (TimedDownload(commLink, &took) == common::RESULT_OK) seconds = took;
     // The far end may still be reading the end byte.
     for (int waited = 0; seconds > 0 && !done.load() && waited < 5000; ++waited) {
       ::poll(nullptr, 0, 1);

@@ -92,7 +92,7 @@ struct Run {
 
 // The version check and the version-up, as the pages run them.
 Run VersionUp(platform::HWND window) {
-  using protocol::RESULT_OK;
+  using common::RESULT_OK;
   protocol::VerUpController& controller = protocol::VerUpController::Instance();
   Run run;
   const bench::Stopwatch watch;
@@ -131,7 +131,7 @@ Run VersionUp(platform::HWND window) {
     }
   }
   endPhase(kCheck);
-  protocol::ResultCode result = controller.Download(window, *first, true);
+  common::ResultCode result = controller.Download(window, *first, true);
   endPhase(kFirstImage);
   if (result == RESULT_OK) result = controller.Download(window, *second, false);
   endPhase(kSecondImage);

@@ -48,7 +48,7 @@ class AbortingWindow final : public platform::WindowProcedure {
                                   platform::WPARAM wParam, platform::LPARAM) override {
     if (message == platform::WM_TIMER && wParam == kEndTimer) {
       platform::KillTimer(hwnd, kEndTimer);
-      platform::PostMessage(hwnd, app::WMU_ABORT, 0, 0);
+      platform::PostMessage(hwnd, common::WMU_ABORT, 0, 0);
     }
     return 0;
   }
@@ -72,7 +72,7 @@ void SilentHandset(benchmark::State& state) {
   double cpuMs = 0, wallMs = 0;
   for (auto _ : state) {
     link::CommLink comm;
-    if (comm.Open(kPort, protocol::kBaudRate) != protocol::RESULT_OK) {
+    if (comm.Open(kPort, protocol::kBaudRate) != common::RESULT_OK) {
       state.SkipWithError("the link does not open the silent port");
       return;
     }
@@ -81,12 +81,12 @@ void SilentHandset(benchmark::State& state) {
     window.StartTimer();
     const double cpuBefore = bench::ThreadCpuSeconds();
     const bench::Stopwatch watch;
-    const protocol::ResultCode result =
+    const common::ResultCode result =
         transfer.Download(image.data(), static_cast<std::uint32_t>(image.size()), false, false, 0);
     wallMs = watch.Seconds() * 1000;
     cpuMs = (bench::ThreadCpuSeconds() - cpuBefore) * 1000;
     comm.Close();
-    if (result != protocol::RESULT_ABORTED) {
+    if (result != common::RESULT_ABORTED) {
       state.SkipWithError("the run did not end by the page's abort request");
       return;
     }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace norvane::protocol {
+namespace norvane::common {
 
 FailureTexts FailureReasonTexts(ResultCode code) {
   switch (code) {
@@ -47,4 +47,4 @@ FailureTexts FailureReasonTexts(ResultCode code) {
   }
 }
 
-}  // namespace norvane::protocol
+}  // namespace norvane::common

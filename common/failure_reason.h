@@ -9,7 +9,7 @@
 
 #include "common/result_code.h"
 
-namespace norvane::protocol {
+namespace norvane::common {
 
 struct FailureTexts {
   std::optional<std::string> reason;  // none: the line keeps its template text
@@ -32,4 +32,4 @@ void ShowFailureReason(ResultCode code, Reason& reason, Advice& advice) {
   if (texts.advice) advice.SetText(*texts.advice);
 }
 
-}  // namespace norvane::protocol
+}  // namespace norvane::common

@@ -1,6 +1,6 @@
 #include "common/messages.h"
 
-namespace norvane::app {
+namespace norvane::common {
 
 const char* PhaseText(int phase) {
   switch (phase) {
@@ -21,4 +21,4 @@ const char* PhaseText(int phase) {
   }
 }
 
-}  // namespace norvane::app
+}  // namespace norvane::common

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace norvane::app {
+namespace norvane::common {
 
 inline constexpr unsigned WM_USER_BASE = 0x0400;
 
@@ -42,4 +42,4 @@ inline constexpr unsigned TIMER_START_DOWNLOAD_PERIOD = 100;
 inline constexpr unsigned TIMER_RESPONSE_PERIOD = 30000;
 inline constexpr unsigned TIMER_RESPONSE_LONG_PERIOD = 60000;  // preloader and FFS
 
-}  // namespace norvane::app
+}  // namespace norvane::common

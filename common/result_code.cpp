@@ -1,6 +1,6 @@
 #include "common/result_code.h"
 
-namespace norvane::protocol {
+namespace norvane::common {
 
 const char* ResultCodeName(ResultCode code) {
   struct Entry {
@@ -34,4 +34,4 @@ const char* ResultCodeName(ResultCode code) {
   return nullptr;
 }
 
-}  // namespace norvane::protocol
+}  // namespace norvane::common

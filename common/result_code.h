@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace norvane::protocol {
+namespace norvane::common {
 
 using ResultCode = std::uint32_t;
 
@@ -32,4 +32,4 @@ inline constexpr ResultCode RESULT_NEEDS_REPAIR = 0x70001;
 // The name of a code ("RESULT_TIMEOUT"), or nullptr for a code without one.
 const char* ResultCodeName(ResultCode code);
 
-}  // namespace norvane::protocol
+}  // namespace norvane::common

@@ -17,6 +17,7 @@ namespace {
 
 using namespace norvane;
 using namespace norvane::protocol;
+using namespace norvane::common;
 
 // The 128 header bytes, written here from the layout alone.
 fuzz::Bytes Header(std::string_view tag, std::string_view word) {

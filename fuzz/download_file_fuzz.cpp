@@ -38,7 +38,7 @@ using Bytes = std::vector<std::uint8_t>;
 class ProgressWindow : public WindowProcedure {
  public:
   LRESULT HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == norvane::app::WMU_CHECK_PROGRESS) {
+    if (message == norvane::common::WMU_CHECK_PROGRESS) {
       FUZZ_CHECK(lParam == 0);
       percents.push_back(static_cast<unsigned>(wParam));
     }

@@ -19,7 +19,7 @@ using namespace norvane::package;
 
 void CheckRecord(const DownLoadImage& image, const std::uint8_t* bytes, std::size_t size) {
   const std::size_t padding = ImagePadding(size);
-  FUZZ_CHECK(image.GetResult() == norvane::protocol::RESULT_OK);
+  FUZZ_CHECK(image.GetResult() == norvane::common::RESULT_OK);
   FUZZ_CHECK(image.GetLength() == size + padding);
   if (size > kFirstBlockSize) FUZZ_CHECK((image.GetLength() - kFirstBlockSize) % kBlockSize == 0);
   FUZZ_CHECK(size == 0 || image.GetData() != nullptr);

@@ -20,6 +20,7 @@ namespace {
 
 using namespace norvane;
 using namespace norvane::protocol;
+using namespace norvane::common;
 
 struct Expected {
   std::vector<std::uint32_t> progress;
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   constexpr bool ffs = false;
 #endif
   fuzz::ProtocolWorld world(fuzz::ParseScript(data, size));
-  world.procedure().progressMessage = app::WMU_PROGRESS;
+  world.procedure().progressMessage = common::WMU_PROGRESS;
   ResultCode result = 0;
   if (ffs) {
     FFSWrite phase(world.window(), world.link());

@@ -57,7 +57,7 @@ class CostlyReadsClock final : public Clock {
 class PhaseWindow : public WindowProcedure {
  public:
   LRESULT HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM) override {
-    if (message == app::WMU_STATUS) phases.push_back(static_cast<int>(wParam));
+    if (message == common::WMU_STATUS) phases.push_back(static_cast<int>(wParam));
     return 0;
   }
   std::vector<int> phases;
@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int port = link::DiscoverPort(modem ? link::DISCOVER_MODEM : link::DISCOVER_DATA, window);
   DestroyWindow(window);
   FUZZ_CHECK(port == ReferencePass(parsed, modem ? "MODEM" : "DATA"));
-  const std::vector<int> expected{app::PHASE_PORT_SEARCH, app::PHASE_PORT_SEARCH_END};
+  const std::vector<int> expected{common::PHASE_PORT_SEARCH, common::PHASE_PORT_SEARCH_END};
   FUZZ_CHECK(phases.phases == expected);
   return 0;
 }

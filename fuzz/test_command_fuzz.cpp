@@ -16,6 +16,7 @@ namespace {
 
 using namespace norvane;
 using namespace norvane::protocol;
+using namespace norvane::common;
 
 std::string Command(std::uint8_t c) {
   switch (c % 5) {

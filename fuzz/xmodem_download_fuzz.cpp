@@ -24,6 +24,7 @@ namespace {
 
 using namespace norvane;
 using namespace norvane::protocol;
+using namespace norvane::common;
 
 struct Block {
   std::uint32_t offset, length, passed;  // passed: image bytes sent or skipped after it
@@ -78,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::uint32_t i = 0; i < total; ++i) image[i] = static_cast<std::uint8_t>(i * 131 + 7);
 
   fuzz::ProtocolWorld world(fuzz::ParseScript(data + 4, size - 4));
-  world.procedure().progressMessage = app::WMU_PROGRESS;
+  world.procedure().progressMessage = common::WMU_PROGRESS;
   ResultCode result = 0;
   {
     XModemDownLoad transfer(world.window(), world.link());

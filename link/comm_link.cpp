@@ -32,9 +32,9 @@ CommLink::~CommLink() {
   receivingLink.compare_exchange_strong(self, nullptr);
 }
 
-protocol::ResultCode CommLink::Open(std::uint32_t portNumber, std::uint32_t baudRate) {
+common::ResultCode CommLink::Open(std::uint32_t portNumber, std::uint32_t baudRate) {
   const bool log = traceLogEnabled.load();
-  protocol::ResultCode result = protocol::RESULT_PORT_OPEN_FAILED;
+  common::ResultCode result = common::RESULT_PORT_OPEN_FAILED;
   if (portNumber == 0) {
     if (log) TheCommLog().OpenRefusedRecord();
   } else {
@@ -58,14 +58,14 @@ protocol::ResultCode CommLink::Open(std::uint32_t portNumber, std::uint32_t baud
     }
     if (opened != nullptr) {
       receiveBuffer->Clear();
-      result = protocol::RESULT_OK;
+      result = common::RESULT_OK;
     }
   }
   if (log) TheCommLog().OpenRecord();
   return result;
 }
 
-protocol::ResultCode CommLink::Close() {
+common::ResultCode CommLink::Close() {
   SerialPort* closing = nullptr;
   {
     std::lock_guard guard(lock);
@@ -76,7 +76,7 @@ protocol::ResultCode CommLink::Close() {
     SerialClose(closing);
     if (traceLogEnabled.load()) TheCommLog().CloseRecord();
   }
-  return protocol::RESULT_OK;
+  return common::RESULT_OK;
 }
 
 std::uint32_t CommLink::Send(const std::uint8_t* data, std::uint32_t count) {

@@ -35,9 +35,9 @@ class CommLink {
 
   // RESULT_OK when COM`portNumber` is open (8N1, no flow control, at
   // `baudRate`), RESULT_PORT_OPEN_FAILED otherwise; port 0 is never tried.
-  protocol::ResultCode Open(std::uint32_t portNumber, std::uint32_t baudRate);
+  common::ResultCode Open(std::uint32_t portNumber, std::uint32_t baudRate);
   // Closes the port if one is open; returns 0.
-  protocol::ResultCode Close();
+  common::ResultCode Close();
   // Writes all bytes (see SerialWriteAll); returns the count given.
   std::uint32_t Send(const std::uint8_t* data, std::uint32_t count);
   // Takes received bytes without waiting; 0 when none wait.

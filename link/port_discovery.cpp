@@ -87,7 +87,7 @@ bool ReadRegistryText(platform::HKEY root, const char* path, const char* value, 
 std::uint8_t DiscoverPort(int mode, platform::HWND window) {
   const ModeKeys& keys = kKeys[mode == DISCOVER_MODEM ? 1 : 0];
   const std::uint32_t start = platform::GetTickCount();
-  platform::SendMessage(window, app::WMU_STATUS, app::PHASE_PORT_SEARCH, 0);
+  platform::SendMessage(window, common::WMU_STATUS, common::PHASE_PORT_SEARCH, 0);
   int result = 0;
   while (result == 0 && platform::GetTickCount() - start < kSearchLimitMs) {
     int port = 0;
@@ -101,7 +101,7 @@ std::uint8_t DiscoverPort(int mode, platform::HWND window) {
   if (result == 0)
     platform::NoteFailureCause(
         platform::MissingPortCause(mode == DISCOVER_MODEM ? "MODEM" : "DATA"));
-  platform::SendMessage(window, app::WMU_STATUS, app::PHASE_PORT_SEARCH_END, 0);
+  platform::SendMessage(window, common::WMU_STATUS, common::PHASE_PORT_SEARCH_END, 0);
   return static_cast<std::uint8_t>(result);
 }
 

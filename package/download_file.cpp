@@ -65,7 +65,7 @@ void DownLoadFile::Load(std::uint16_t resourceId, CheckPace pace) {
 
 void DownLoadFile::ReportProgress(unsigned percent) {
   using namespace platform;
-  SendMessage(window, app::WMU_CHECK_PROGRESS, percent, 0);
+  SendMessage(window, common::WMU_CHECK_PROGRESS, percent, 0);
   Sleep(kProgressPause);
   PumpMessages();
 }

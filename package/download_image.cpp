@@ -14,17 +14,17 @@ void DownLoadImage::SetData(const std::uint8_t* bytes, std::uint32_t size) {
   kind = IMAGE_KIND_UNKNOWN;
   notShnf = false;
   addressBase = 0;
-  result = protocol::RESULT_OK;
+  result = common::RESULT_OK;
 
   const std::size_t padding = ImagePadding(size);
   const std::uint64_t padded = std::uint64_t{size} + padding;
   if (padded > UINT32_MAX) {  // the length word could not hold it
-    result = protocol::RESULT_OUT_OF_MEMORY;
+    result = common::RESULT_OUT_OF_MEMORY;
     return;
   }
   data.reset(new (std::nothrow) std::uint8_t[padded]);
   if (!data) {
-    result = protocol::RESULT_OUT_OF_MEMORY;
+    result = common::RESULT_OUT_OF_MEMORY;
     return;
   }
   platform::AdviseHugePages(data.get(), padded);

@@ -30,7 +30,7 @@ class DownLoadImage {
   const std::uint8_t* GetData() const { return data.get(); }
   std::uint32_t GetLength() const { return length; }
   std::int32_t GetKind() const { return kind; }
-  protocol::ResultCode GetResult() const { return result; }
+  common::ResultCode GetResult() const { return result; }
 
   bool IsArmKind() const { return kind == IMAGE_KIND_ARM; }
   bool IsOtherKind() const { return kind == IMAGE_KIND_OTHER; }
@@ -46,7 +46,7 @@ class DownLoadImage {
   std::unique_ptr<std::uint8_t[]> data;
   std::uint32_t length = 0;
   std::int32_t kind = IMAGE_KIND_UNKNOWN;
-  protocol::ResultCode result = protocol::RESULT_OK;
+  common::ResultCode result = common::RESULT_OK;
   bool notShnf = false;
   std::uint32_t addressBase = 0;
 };

@@ -6,6 +6,11 @@
 #include "protocol/block_frame.h"
 
 namespace norvane::protocol {
+using common::RESULT_ABORTED;
+using common::RESULT_OK;
+using common::RESULT_TIMEOUT;
+using common::ResultCode;
+
 namespace {
 
 // What Raise throws and Run catches; nothing else ever sees it.
@@ -19,7 +24,7 @@ CommunicationProtocol::CommunicationProtocol(platform::HWND window, link::CommLi
     : window_(window), link_(link) {}
 
 CommunicationProtocol::~CommunicationProtocol() {
-  platform::KillTimer(window_, app::TIMER_RESPONSE);
+  platform::KillTimer(window_, common::TIMER_RESPONSE);
 }
 
 bool CommunicationProtocol::SendStep() {
@@ -27,7 +32,7 @@ bool CommunicationProtocol::SendStep() {
 }
 
 bool CommunicationProtocol::OnTimer(std::uintptr_t timerId) {
-  return timerId != app::TIMER_RESPONSE;
+  return timerId != common::TIMER_RESPONSE;
 }
 
 bool CommunicationProtocol::ReceiveStep() {
@@ -40,11 +45,11 @@ bool CommunicationProtocol::OnAbortRequest() {
 }
 
 void CommunicationProtocol::StartTimer() {
-  platform::SetTimer(window_, app::TIMER_RESPONSE, app::TIMER_RESPONSE_PERIOD);
+  platform::SetTimer(window_, common::TIMER_RESPONSE, common::TIMER_RESPONSE_PERIOD);
 }
 
 void CommunicationProtocol::StopTimer() {
-  platform::KillTimer(window_, app::TIMER_RESPONSE);
+  platform::KillTimer(window_, common::TIMER_RESPONSE);
 }
 
 void CommunicationProtocol::Raise(ResultCode code) {
@@ -87,7 +92,7 @@ bool CommunicationProtocol::PumpMessages(ResultCode* result) {
       *result = RESULT_TIMEOUT;
       return false;
     }
-    if (msg.message == app::WMU_ABORT && !OnAbortRequest()) {
+    if (msg.message == common::WMU_ABORT && !OnAbortRequest()) {
       *result = RESULT_ABORTED;
       return false;
     }

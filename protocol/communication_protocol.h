@@ -14,6 +14,7 @@
 #include "platform/win/types.h"
 
 namespace norvane::protocol {
+using common::ResultCode;
 
 class CommunicationProtocol {
  public:

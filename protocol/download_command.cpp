@@ -3,6 +3,7 @@
 #include "platform/clock/clock.h"
 
 namespace norvane::protocol {
+using common::ResultCode;
 
 bool CleanAnswerByte(std::uint8_t byte, char* stored) {
   switch (byte) {

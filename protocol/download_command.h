@@ -12,6 +12,7 @@
 #include "protocol/communication_protocol.h"
 
 namespace norvane::protocol {
+using common::ResultCode;
 
 class DownLoadCommand final : public CommunicationProtocol {
  public:

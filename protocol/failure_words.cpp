@@ -8,6 +8,9 @@
 #include "protocol/handset_commands.h"
 
 namespace norvane::protocol {
+using common::ResultCode;
+using common::ResultCodeName;
+
 namespace {
 
 void Mask(std::string& text, const std::string& secret) {

@@ -8,6 +8,7 @@
 #include "common/result_code.h"
 
 namespace norvane::protocol {
+using common::ResultCode;
 
 // "`words` (RESULT_TIMEOUT)".
 std::string WithCodeName(const std::string& words, ResultCode result);

@@ -7,6 +7,7 @@
 #include "protocol/loader_progress.h"
 
 namespace norvane::protocol {
+using common::ResultCode;
 
 FFSWrite::FFSWrite(platform::HWND window, link::CommLink& link)
     : CommunicationProtocol(window, link) {}
@@ -20,7 +21,7 @@ ResultCode FFSWrite::Execute() {
 }
 
 void FFSWrite::StartTimer() {
-  platform::SetTimer(window(), app::TIMER_RESPONSE, app::TIMER_RESPONSE_LONG_PERIOD);
+  platform::SetTimer(window(), common::TIMER_RESPONSE, common::TIMER_RESPONSE_LONG_PERIOD);
 }
 
 bool FFSWrite::ReceiveStep() {
@@ -34,7 +35,7 @@ bool FFSWrite::ReceiveStep() {
     if (platform::GetTickCount() - lastRise_ < kProgressStallMs) {
       CommunicationProtocol::ReceiveStep();
     }
-    if (maxProgress_ <= 100) Report(app::WMU_PROGRESS, maxProgress_);
+    if (maxProgress_ <= 100) Report(common::WMU_PROGRESS, maxProgress_);
     std::uint8_t next = 0;
     taken = TakeByte(&next);
     if (taken) byte = next;

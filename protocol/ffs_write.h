@@ -6,6 +6,7 @@
 #include "protocol/communication_protocol.h"
 
 namespace norvane::protocol {
+using common::ResultCode;
 
 class FFSWrite final : public CommunicationProtocol {
  public:

@@ -6,6 +6,7 @@
 #include "protocol/loader_progress.h"
 
 namespace norvane::protocol {
+using common::ResultCode;
 
 PreLoader::PreLoader(platform::HWND window, link::CommLink& link)
     : CommunicationProtocol(window, link) {}
@@ -19,7 +20,7 @@ ResultCode PreLoader::Execute() {
 }
 
 void PreLoader::StartTimer() {
-  platform::SetTimer(window(), app::TIMER_RESPONSE, app::TIMER_RESPONSE_LONG_PERIOD);
+  platform::SetTimer(window(), common::TIMER_RESPONSE, common::TIMER_RESPONSE_LONG_PERIOD);
 }
 
 bool PreLoader::ReceiveStep() {
@@ -32,7 +33,7 @@ bool PreLoader::ReceiveStep() {
     if (platform::GetTickCount() - lastRise_ < kProgressStallMs) {
       CommunicationProtocol::ReceiveStep();
     }
-    if (maxProgress_ < 100) Report(app::WMU_PROGRESS, maxProgress_);
+    if (maxProgress_ < 100) Report(common::WMU_PROGRESS, maxProgress_);
   }
   return maxProgress_ < 100;
 }

@@ -5,6 +5,7 @@
 #include "protocol/communication_protocol.h"
 
 namespace norvane::protocol {
+using common::ResultCode;
 
 class PreLoader final : public CommunicationProtocol {
  public:

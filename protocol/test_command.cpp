@@ -3,6 +3,7 @@
 #include "platform/clock/clock.h"
 
 namespace norvane::protocol {
+using common::ResultCode;
 
 TestCommand::TestCommand(platform::HWND window, link::CommLink& link)
     : CommunicationProtocol(window, link) {}

@@ -10,6 +10,7 @@
 #include "protocol/communication_protocol.h"
 
 namespace norvane::protocol {
+using common::ResultCode;
 
 class TestCommand final : public CommunicationProtocol {
  public:

@@ -11,6 +11,9 @@
 #include "protocol/test_command.h"
 
 namespace norvane::protocol {
+using common::RESULT_NO_LINK;
+using common::RESULT_OK;
+using common::ResultCode;
 
 VerUpController& VerUpController::Instance() {
   // Never deleted, so no link is torn down by the exit-time destruction of
@@ -63,7 +66,7 @@ ResultCode VerUpController::SendResetHeader(platform::HWND window) {
   if (result != RESULT_OK) {
     platform::NoteFailureCause(WithCodeName(
         "the handset's loader did not ask for the reset header on its data port (no NAK within " +
-            std::to_string(app::TIMER_RESPONSE_PERIOD / 1000) +
+            std::to_string(common::TIMER_RESPONSE_PERIOD / 1000) +
             " s): is it switched on in its rewrite mode, or remote-locked?",
         result));
   }

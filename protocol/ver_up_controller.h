@@ -16,6 +16,7 @@
 #include "protocol/communication_protocol.h"
 
 namespace norvane::protocol {
+using common::ResultCode;
 
 // Attempts and pauses of the procedures.
 inline constexpr int kDataPortAttempts = 3;   // SendResetHeader, ReadVersion, Download

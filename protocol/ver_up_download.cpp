@@ -20,6 +20,15 @@
 #include "protocol/xmodem_download.h"
 
 namespace norvane::protocol {
+using common::RESULT_ABORTED;
+using common::RESULT_CANCELLED;
+using common::RESULT_NO_LINK;
+using common::RESULT_OK;
+using common::RESULT_PACKAGE_INVALID;
+using common::RESULT_SUM_MISMATCH;
+using common::RESULT_TIMEOUT;
+using common::RESULT_TOO_MANY_NAKS;
+using common::ResultCode;
 
 namespace {
 
@@ -66,11 +75,11 @@ std::string TransferFailureWords(ResultCode result, const XModemDownLoad::Place&
     case RESULT_TIMEOUT:
       if (at.block == 0) {
         return WithCodeName("the handset's loader did not ask for " + image + " (no NAK within " +
-                                std::to_string(app::TIMER_RESPONSE_PERIOD / 1000) + " s)",
+                                std::to_string(common::TIMER_RESPONSE_PERIOD / 1000) + " s)",
                             result);
       }
       return WithCodeName("the handset did not answer " + BlockWords(at, image) + " within " +
-                              std::to_string(app::TIMER_RESPONSE_PERIOD / 1000) + " s",
+                              std::to_string(common::TIMER_RESPONSE_PERIOD / 1000) + " s",
                           result);
     case RESULT_ABORTED:
       return WithCodeName("the transfer was ended at " + BlockWords(at, image), result);
@@ -83,7 +92,7 @@ std::string TransferFailureWords(ResultCode result, const XModemDownLoad::Place&
 }  // namespace
 
 void VerUpController::ReportPhase(int phase) {
-  platform::SendMessage(window_, app::WMU_STATUS, static_cast<platform::WPARAM>(phase), 0);
+  platform::SendMessage(window_, common::WMU_STATUS, static_cast<platform::WPARAM>(phase), 0);
 }
 
 ResultCode VerUpController::Download(platform::HWND window, const package::DownLoadImage& image,
@@ -120,7 +129,7 @@ ResultCode VerUpController::Download(platform::HWND window, const package::DownL
 
 ResultCode VerUpController::Transfer(const package::DownLoadImage& image, bool pauseBeforeEnd,
                                      bool noGapSkip, std::uint32_t addressBase) {
-  ReportPhase(app::PHASE_DOWNLOAD);
+  ReportPhase(common::PHASE_DOWNLOAD);
   XModemDownLoad transfer(window_, *link_);
   current_ = &transfer;
   const ResultCode result =
@@ -129,7 +138,7 @@ ResultCode VerUpController::Transfer(const package::DownLoadImage& image, bool p
   if (result != RESULT_OK) {
     platform::NoteFailureCause(TransferFailureWords(result, transfer.Where(), image_));
   }
-  ReportPhase(app::PHASE_DOWNLOAD_END);
+  ReportPhase(common::PHASE_DOWNLOAD_END);
   return result;
 }
 
@@ -151,7 +160,7 @@ ResultCode VerUpController::RunLoaderPhase(int beginPhase, int endPhase, const c
             (lost.empty()
                  ? std::string("the handset's loader stopped answering in the ") + phaseName +
                        " phase, while it writes the image (no progress within " +
-                       std::to_string(app::TIMER_RESPONSE_LONG_PERIOD / 1000) + " s)"
+                       std::to_string(common::TIMER_RESPONSE_LONG_PERIOD / 1000) + " s)"
                  : lost + " went away in the " + phaseName +
                        " phase: the handset was unplugged or lost power"),
         result));
@@ -163,9 +172,10 @@ ResultCode VerUpController::RunLoaderPhase(int beginPhase, int endPhase, const c
 ResultCode VerUpController::DownloadArm(const package::DownLoadImage& image) {
   ResultCode result = Transfer(image, true, image.IsOtherKindNotShnf(), image.GetAddressBase());
   if (result != RESULT_OK) return result;
-  result = RunLoaderPhase<PreLoader>(app::PHASE_PRELOADER, app::PHASE_PRELOADER_END, "preloader");
+  result =
+      RunLoaderPhase<PreLoader>(common::PHASE_PRELOADER, common::PHASE_PRELOADER_END, "preloader");
   if (result != RESULT_OK) return result;
-  return RunLoaderPhase<FFSWrite>(app::PHASE_FFS, app::PHASE_FFS_END, "FFS");
+  return RunLoaderPhase<FFSWrite>(common::PHASE_FFS, common::PHASE_FFS_END, "FFS");
 }
 
 ResultCode VerUpController::DownloadOther(const package::DownLoadImage& image) {
@@ -175,18 +185,18 @@ ResultCode VerUpController::DownloadOther(const package::DownLoadImage& image) {
 ResultCode VerUpController::DownloadLoad(const package::DownLoadImage& image) {
   const ResultCode result = Transfer(image, false, false, 0);
   if (result != RESULT_OK) return result;
-  return RunLoaderPhase<FFSWrite>(app::PHASE_FFS, app::PHASE_FFS_END, "FFS");
+  return RunLoaderPhase<FFSWrite>(common::PHASE_FFS, common::PHASE_FFS_END, "FFS");
 }
 
 ResultCode VerUpController::Finalize(platform::HWND window) {
   window_ = window;
-  ReportPhase(app::PHASE_INITIALISE);
+  ReportPhase(common::PHASE_INITIALISE);
   link::CommLink* link = OpenLink(link::DISCOVER_MODEM, kModemPortAttempts);
   ResultCode result = RESULT_NO_LINK;
   platform::Sleep(kModemPortPauseMs);
   if (link != nullptr) result = RunFinalizeCommands(*link);
   CloseLink();
-  ReportPhase(app::PHASE_INITIALISE_END);
+  ReportPhase(common::PHASE_INITIALISE_END);
   return Ended("Finalize", result);
 }
 

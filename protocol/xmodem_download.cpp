@@ -7,6 +7,9 @@
 #include "protocol/block_frame.h"
 
 namespace norvane::protocol {
+using common::RESULT_CANCELLED;
+using common::RESULT_TOO_MANY_NAKS;
+using common::ResultCode;
 
 std::uint32_t TransferProgress(std::uint32_t total, std::uint32_t remaining) {
   // In 64 bits: the 32-bit product would overflow from 42,949,673 bytes on.
@@ -143,7 +146,7 @@ bool XModemDownLoad::SendStep() {
   // it and it reports no progress, as when it first went out.
   if (!headerBlock) {
     SkipGapAfterBlock();
-    Report(app::WMU_PROGRESS, TransferProgress(total_, remaining_));
+    Report(common::WMU_PROGRESS, TransferProgress(total_, remaining_));
     if (remaining_ == 0) {
       state_ = kAwaitingAnswer;
       if (pauseBeforeEnd_) {

@@ -16,6 +16,7 @@
 #include "protocol/communication_protocol.h"
 
 namespace norvane::protocol {
+using common::ResultCode;
 
 inline constexpr std::uint32_t kNakLimit = 500;
 inline constexpr std::uint32_t kGapAddress = 0x1000000;

@@ -11,9 +11,17 @@
 #include "res/resource_ids.h"
 
 namespace norvane::app {
+using common::PhaseText;
+using common::TIMER_PAGE;
+using common::TIMER_PAGE_CREEP_PERIOD;
+using common::TIMER_START_DOWNLOAD;
+using common::TIMER_START_DOWNLOAD_PERIOD;
+using common::WMU_PROGRESS;
+using common::WMU_START_DOWNLOAD;
+using common::WMU_STATUS;
 
 using namespace platform;
-using protocol::ResultCode;
+using common::ResultCode;
 
 namespace {
 // The loader restarts after the second image's reset header before the
@@ -136,7 +144,7 @@ void CDownLoadProceedPage::OnStartDownload() {
   if (CVerUpSheet* sheet = FindVerUpSheet(*this)) {
     sheet->SetResultCode(result);
     if (sheet->GetActivePage() == this) {
-      if (result == protocol::RESULT_OK) {
+      if (result == common::RESULT_OK) {
         sheet->SetActivePage(sheet->GetPageIndex(this) + 1);
       } else {
         sheet->SetActivePage(&sheet->FinishNgPage());
@@ -151,18 +159,18 @@ ResultCode CDownLoadProceedPage::RunVersionUp() {
   stage = STAGE_IDLE;
 
   protocol::VerUpController& controller = protocol::VerUpController::Instance();
-  ResultCode result = protocol::RESULT_IMAGE_MISSING;
+  ResultCode result = common::RESULT_IMAGE_MISSING;
   CVerUpSheet* sheet = FindVerUpSheet(*this);
   const package::DownLoadImage* first = sheet ? sheet->GetFirstImage() : nullptr;
   if (first != nullptr) {
     result = controller.Download(m_hWnd, *first, true);
-    if (result == protocol::RESULT_OK) {
+    if (result == common::RESULT_OK) {
       const package::DownLoadImage* second = sheet->GetSecondImage();
       if (second == nullptr) {
-        result = protocol::RESULT_IMAGE_MISSING;
+        result = common::RESULT_IMAGE_MISSING;
       } else {
         result = controller.Download(m_hWnd, *second, false);
-        if (result == protocol::RESULT_OK) {
+        if (result == common::RESULT_OK) {
           Sleep(kFinalizePauseMs);
           result = controller.Finalize(m_hWnd);
         }

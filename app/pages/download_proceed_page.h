@@ -47,7 +47,7 @@ class CDownLoadProceedPage : public platform::CPropertyPage {
   void OnPaint();
 
   void OnStartDownload();
-  protocol::ResultCode RunVersionUp();
+  common::ResultCode RunVersionUp();
   void AdvanceStage(int phase);
   void ShowPhaseText(int phase);
   void ShowProgress(unsigned percent);

@@ -5,6 +5,11 @@
 #include "common/messages.h"
 
 namespace norvane::app {
+using common::PHASE_DOWNLOAD;
+using common::PHASE_FFS;
+using common::PHASE_INITIALISE;
+using common::PHASE_INITIALISE_END;
+using common::PHASE_PRELOADER;
 
 StageBand BandOf(std::int32_t stage) {
   switch (stage) {

@@ -7,6 +7,7 @@
 #include "res/resource_ids.h"
 
 namespace norvane::app {
+using common::ShowFailureReason;
 
 using namespace platform;
 
@@ -47,10 +48,10 @@ BOOL CFinishNgPage::OnSetActive() {
   return CPropertyPage::OnSetActive();
 }
 
-void CFinishNgPage::ShowFailureReason(protocol::ResultCode code) {
+void CFinishNgPage::ShowFailureReason(common::ResultCode code) {
   StaticLine reason{reasonLine};
   StaticLine advice{adviceLine};
-  protocol::ShowFailureReason(code, reason, advice);
+  common::ShowFailureReason(code, reason, advice);
 }
 
 void CFinishNgPage::OnPaint() {

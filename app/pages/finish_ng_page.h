@@ -23,7 +23,7 @@ class CFinishNgPage : public platform::CPropertyPage {
   platform::BOOL OnSetActive() override;
 
   // The reason line and, for the codes that have one, the advice line.
-  void ShowFailureReason(protocol::ResultCode code);
+  void ShowFailureReason(common::ResultCode code);
 
  private:
   void OnPaint();

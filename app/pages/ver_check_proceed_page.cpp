@@ -15,9 +15,12 @@
 #include "res/resource_ids.h"
 
 namespace norvane::app {
+using common::TIMER_PAGE;
+using common::TIMER_PAGE_CHECK_PERIOD;
+using common::WMU_CHECK_PROGRESS;
 
 using namespace platform;
-using protocol::ResultCode;
+using common::ResultCode;
 
 bool versionCheckPending = true;
 
@@ -128,30 +131,30 @@ void CVerCheckProceedPage::RunVersionCheck() {
   versionCheckPending = false;
 
   SendMessage(WMU_CHECK_PROGRESS, 1, 0);
-  ResultCode result = protocol::RESULT_OK;
+  ResultCode result = common::RESULT_OK;
   std::string handsetText;
   std::unique_ptr<package::DownLoadFile> file;
   protocol::VerUpController& controller = protocol::VerUpController::Instance();
 
   // A handset that takes neither the reset header nor the reboot is most
   // likely remote-locked, whatever the code says.
-  if (controller.SendResetHeader(m_hWnd) != protocol::RESULT_OK) {
-    result = protocol::RESULT_REMOTE_LOCK;
+  if (controller.SendResetHeader(m_hWnd) != common::RESULT_OK) {
+    result = common::RESULT_REMOTE_LOCK;
   } else {
     Sleep(kLoaderRestartPauseMs);
-    if (controller.RebootLoader(m_hWnd) != protocol::RESULT_OK) {
-      result = protocol::RESULT_REMOTE_LOCK;
+    if (controller.RebootLoader(m_hWnd) != common::RESULT_OK) {
+      result = common::RESULT_REMOTE_LOCK;
     } else {
       result = controller.ReadVersion(m_hWnd, handsetText);
     }
   }
 
   CVerUpSheet* sheet = nullptr;
-  if (result == protocol::RESULT_OK) {
+  if (result == common::RESULT_OK) {
     file = std::make_unique<package::DownLoadFile>(m_hWnd, package::PACKAGE_RESOURCE_ID);
     SendMessage(WMU_CHECK_PROGRESS, 100, 0);
     if (!file->IsValid()) {
-      result = protocol::RESULT_PACKAGE_INVALID;
+      result = common::RESULT_PACKAGE_INVALID;
     } else if ((sheet = FindVerUpSheet(*this)) != nullptr) {
       const std::string packageText = file->GetVersionText();
       sheet->SetFirstImage(file->CreateFirstImage());
@@ -160,14 +163,14 @@ void CVerCheckProceedPage::RunVersionCheck() {
         const package::VersionInfo current(handsetText);
         const package::VersionInfo next(packageText);
         if (current.GetModel() != package::MODEL_MARK) {
-          result = protocol::RESULT_WRONG_MODEL;
+          result = common::RESULT_WRONG_MODEL;
           platform::NoteFailureCause(protocol::WithCodeName(
               "the handset is another model: it answered the version inquiry with " +
                   protocol::AnswerWords(VersionLine(handsetText)) + ", and this wizard rewrites" +
                   " HV82TL handsets only",
               result));
         } else if (current.Compare(next) > 0) {
-          result = protocol::RESULT_NO_UPDATE_NEEDED;
+          result = common::RESULT_NO_UPDATE_NEEDED;
         }
       }
       sheet->SetCurrentVersionText(handsetText.c_str());
@@ -178,14 +181,14 @@ void CVerCheckProceedPage::RunVersionCheck() {
   // The sheet moves on from this page only: the page after it, or a closing
   // page. Were the sheet elsewhere, moving it would show an outcome on a page
   // the check did not run on.
-  if (result == protocol::RESULT_OK) {
+  if (result == common::RESULT_OK) {
     if (sheet != nullptr && sheet->GetActivePage() == this) {
       sheet->SetActivePage(sheet->GetPageIndex(this) + 1);
     }
   } else if ((sheet = FindVerUpSheet(*this)) != nullptr) {
-    if (result != protocol::RESULT_NO_UPDATE_NEEDED) sheet->SetResultCode(result);
+    if (result != common::RESULT_NO_UPDATE_NEEDED) sheet->SetResultCode(result);
     if (sheet->GetActivePage() == this) {
-      sheet->SetActivePage(result == protocol::RESULT_NO_UPDATE_NEEDED
+      sheet->SetActivePage(result == common::RESULT_NO_UPDATE_NEEDED
                                ? static_cast<CPropertyPage*>(&sheet->FinishNoNecessityPage())
                                : static_cast<CPropertyPage*>(&sheet->FinishNgPage()));
     }

@@ -8,6 +8,13 @@
 #include "common/messages.h"
 
 namespace norvane::app {
+using common::PHASE_DOWNLOAD;
+using common::PHASE_FFS;
+using common::PHASE_INITIALISE;
+using common::PHASE_INITIALISE_END;
+using common::PHASE_PORT_SEARCH;
+using common::PHASE_PRELOADER;
+
 namespace {
 
 struct PositionCase {

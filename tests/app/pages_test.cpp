@@ -21,6 +21,21 @@
 #include "tests/app/wizard_run.h"
 
 namespace norvane::app::test {
+using common::PHASE_DOWNLOAD;
+using common::PHASE_DOWNLOAD_END;
+using common::PHASE_FFS;
+using common::PHASE_FFS_END;
+using common::PHASE_FILE_ANALYSIS;
+using common::PHASE_INITIALISE;
+using common::PHASE_INITIALISE_END;
+using common::PHASE_PORT_SEARCH;
+using common::PHASE_PORT_SEARCH_END;
+using common::PHASE_PRELOADER;
+using common::PHASE_PRELOADER_END;
+using common::WMU_CHECK_PROGRESS;
+using common::WMU_PROGRESS;
+using common::WMU_STATUS;
+
 namespace {
 
 using namespace platform;
@@ -147,7 +162,7 @@ TEST(VerCheckProceedPageTest, ShowsPercentagesFrom1To100) {
       SendMessage(page, WMU_STATUS, PHASE_PORT_SEARCH, 0);
       shown.emplace_back(u.Progress(res::IDC_CHECK_BAR), u.Text(res::IDC_PERCENT));
     }).OnPage(PAGE_FINISH_NG, [](HeadlessFrontEnd& u) {
-    EXPECT_EQ(VerUpSheet(u)->GetResultCode(), protocol::RESULT_REMOTE_LOCK);
+    EXPECT_EQ(VerUpSheet(u)->GetResultCode(), common::RESULT_REMOTE_LOCK);
     u.PressCancel();
   });
   EXPECT_EQ(RunSheetFrom(PAGE_VERCHECK_PROCEED), IDCANCEL);
@@ -249,7 +264,7 @@ TEST(DownLoadProceedPageTest, StatusBarAndPauseThenNoImages) {
       shownAt = TheClock().Now();
     }).OnPage(PAGE_FINISH_NG, [&](HeadlessFrontEnd& u) {
     failedAt = TheClock().Now();
-    EXPECT_EQ(VerUpSheet(u)->GetResultCode(), protocol::RESULT_IMAGE_MISSING);
+    EXPECT_EQ(VerUpSheet(u)->GetResultCode(), common::RESULT_IMAGE_MISSING);
     EXPECT_EQ(u.Text(res::IDC_FAILURE_REASON), "ファイルが開けません。");
     u.PressCancel();
   });

@@ -51,7 +51,7 @@ struct Row {
   std::vector<std::string> confirmVersions = {};  // shown on the confirm page
   std::vector<int> pages;
   std::map<int, std::string> finalTexts = {};  // control id -> text on the last page
-  protocol::ResultCode resultCode;
+  common::ResultCode resultCode;
   int exitStatus;
   Check check = Check::kNone;
   const char* cause = "";  // a part of the failure's cause line, in words
@@ -330,21 +330,21 @@ INSTANTIATE_TEST_SUITE_P(
             .confirmVersions = {"2-15", "2-15"},
             .pages = Then(kThroughTheCheck,
                           {PAGE_CONFIRM_DOWNLOAD, PAGE_DOWNLOAD_PROCEED, PAGE_FINISH_SUCCESS}),
-            .resultCode = protocol::RESULT_OK,
+            .resultCode = common::RESULT_OK,
             .exitStatus = EXIT_AFTER_SUCCESS,
             .check = Check::kFlashEqualsPackage},
         Row{.name = "HandsetNewer",
             .versionText = "HV82TL Version 2 Revision 16 Release 0 $Change: 5000 $",
             .pages = Then(kThroughTheCheck, {PAGE_FINISH_NO_NECESSITY}),
             .finalTexts = {{res::IDC_CURRENT_VERSION, "2-16"}, {res::IDC_NEW_VERSION, "2-15"}},
-            .resultCode = protocol::RESULT_OK,
+            .resultCode = common::RESULT_OK,
             .exitStatus = EXIT_NO_UPDATE_NEEDED},
         Row{.name = "SameVersionGoesToConfirm",
             .versionText = kPackageVersion,
             .cancelOnConfirm = true,
             .confirmVersions = {"2-15", "2-15"},
             .pages = Then(kThroughTheCheck, {PAGE_CONFIRM_DOWNLOAD}),
-            .resultCode = protocol::RESULT_OK,
+            .resultCode = common::RESULT_OK,
             .exitStatus = EXIT_CANCELLED},
         // The loader refuses the last block of the first image: the block
         // goes again and both images arrive whole.
@@ -353,7 +353,7 @@ INSTANTIATE_TEST_SUITE_P(
             .confirmVersions = {"2-15", "2-15"},
             .pages = Then(kThroughTheCheck,
                           {PAGE_CONFIRM_DOWNLOAD, PAGE_DOWNLOAD_PROCEED, PAGE_FINISH_SUCCESS}),
-            .resultCode = protocol::RESULT_OK,
+            .resultCode = common::RESULT_OK,
             .exitStatus = EXIT_AFTER_SUCCESS,
             .check = Check::kLastBlockRefused},
         Row{.name = "AnotherModel",
@@ -361,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
             .pages = Then(kThroughTheCheck, {PAGE_FINISH_NG}),
             .finalTexts = {{res::IDC_FAILURE_REASON, "電話機がHV82TLではありません。"},
                            {res::IDC_FAILURE_ADVICE, kAdviceTemplate}},
-            .resultCode = protocol::RESULT_WRONG_MODEL,
+            .resultCode = common::RESULT_WRONG_MODEL,
             .exitStatus = EXIT_AFTER_FAILURE,
             .cause = "the handset is another model: it answered the version inquiry with "
                      "\"HX99ZZ Version 3 Revision 1 Release 1 $Change: 1 $\""},
@@ -370,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
             .pages = Then(kThroughTheCheck, {PAGE_FINISH_NG}),
             .finalTexts = {{res::IDC_FAILURE_REASON, kRemoteLock},
                            {res::IDC_FAILURE_ADVICE, kAdviceTemplate}},
-            .resultCode = protocol::RESULT_REMOTE_LOCK,
+            .resultCode = common::RESULT_REMOTE_LOCK,
             .exitStatus = EXIT_AFTER_FAILURE},
         Row{.name = "SkipKeysWithANewerHandset",
             .versionText = "HV82TL Version 3 Revision 0 Release 0 $Change: 9000 $",
@@ -378,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(
             .cancelOnConfirm = true,
             .confirmVersions = {"3-0", "2-15"},
             .pages = Then(kThroughTheCheck, {PAGE_CONFIRM_DOWNLOAD}),
-            .resultCode = protocol::RESULT_OK,
+            .resultCode = common::RESULT_OK,
             .exitStatus = EXIT_CANCELLED},
         Row{.name = "SkipKeysWithAnotherModel",
             .versionText = "HX99ZZ Version 1 Revision 2 Release 3 $Change: 1 $",
@@ -386,14 +386,14 @@ INSTANTIATE_TEST_SUITE_P(
             .cancelOnConfirm = true,
             .confirmVersions = {"1-2", "2-15"},
             .pages = Then(kThroughTheCheck, {PAGE_CONFIRM_DOWNLOAD}),
-            .resultCode = protocol::RESULT_OK,
+            .resultCode = common::RESULT_OK,
             .exitStatus = EXIT_CANCELLED},
         Row{.name = "TraceLogKeys",
             .keysAtStart = {VK_CONTROL, VK_SHIFT, VK_F5},
             .confirmVersions = {"2-15", "2-15"},
             .pages = Then(kThroughTheCheck,
                           {PAGE_CONFIRM_DOWNLOAD, PAGE_DOWNLOAD_PROCEED, PAGE_FINISH_SUCCESS}),
-            .resultCode = protocol::RESULT_OK,
+            .resultCode = common::RESULT_OK,
             .exitStatus = EXIT_AFTER_SUCCESS,
             .check = Check::kTraceLog},
         Row{.name = "FailureInTheSecondTransfer",
@@ -404,7 +404,7 @@ INSTANTIATE_TEST_SUITE_P(
             .finalTexts = {{res::IDC_FAILURE_REASON,
                             "通信中にエラーが発生しました。\r\n端末との接続を確認してください。"},
                            {res::IDC_FAILURE_ADVICE, kAdviceTemplate}},
-            .resultCode = protocol::RESULT_CANCELLED,
+            .resultCode = common::RESULT_CANCELLED,
             .exitStatus = EXIT_AFTER_FAILURE,
             .check = Check::kBarAt53},
         Row{.name = "SilentAtTheSum",
@@ -415,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
             .finalTexts = {{res::IDC_FAILURE_REASON,
                             "通信中にエラーが発生しました。\r\n端末との接続を確認してください。"},
                            {res::IDC_FAILURE_ADVICE, kAdviceTemplate}},
-            .resultCode = protocol::RESULT_TIMEOUT,
+            .resultCode = common::RESULT_TIMEOUT,
             .exitStatus = EXIT_AFTER_FAILURE,
             .check = Check::kCreep}),
     [](const ::testing::TestParamInfo<Row>& test) { return test.param.name; });

@@ -43,7 +43,7 @@ class SeenRecorder final : public platform::FrontEnd {
   std::vector<BarSample> checkBar;       // page 3's bar, each change
   std::vector<BarSample> downloadBar;    // page 5's bar, each change
   std::vector<std::string> statusTexts;  // page 5's status line, each change
-  protocol::ResultCode resultCode = 0;   // the sheet's, as it closed
+  common::ResultCode resultCode = 0;     // the sheet's, as it closed
 
   void SheetOpened(platform::HWND sheet) override { ui_.SheetOpened(sheet); }
   void SheetClosed(platform::HWND sheet) override;

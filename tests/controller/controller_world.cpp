@@ -39,8 +39,8 @@ const package::DownLoadImage& SecondImage() {
 platform::LRESULT PageWindow::HandleMessage(platform::HWND hwnd, platform::UINT message,
                                             platform::WPARAM wParam, platform::LPARAM lParam) {
   const bool running = protocol::VerUpController::Instance().current() != nullptr;
-  if (message == app::WMU_PROGRESS && !running) ++progressOutsideRuns;
-  if (message == app::WMU_STATUS && running) ++statusInsideRuns;
+  if (message == common::WMU_PROGRESS && !running) ++progressOutsideRuns;
+  if (message == common::WMU_STATUS && running) ++statusInsideRuns;
   return RecordingWindow::HandleMessage(hwnd, message, wParam, lParam);
 }
 
@@ -93,22 +93,22 @@ void ControllerWorld::PlugIn(sim::HandsetOptions options, bool registry, std::ui
   clock_->AddTimedSource(latePowerUp_.get());
 }
 
-protocol::ResultCode ControllerWorld::VersionCheck(std::string* version) {
-  protocol::ResultCode result = controller().SendResetHeader(page());
-  if (result != protocol::RESULT_OK) return result;
+common::ResultCode ControllerWorld::VersionCheck(std::string* version) {
+  common::ResultCode result = controller().SendResetHeader(page());
+  if (result != common::RESULT_OK) return result;
   platform::Sleep(kPageCheckPauseMs);
   result = controller().RebootLoader(page());
-  if (result != protocol::RESULT_OK) return result;
+  if (result != common::RESULT_OK) return result;
   return controller().ReadVersion(page(), *version);
 }
 
-protocol::ResultCode ControllerWorld::VersionUp(const package::DownLoadImage& first,
-                                                const package::DownLoadImage& second,
-                                                bool* finalizeCalled) {
+common::ResultCode ControllerWorld::VersionUp(const package::DownLoadImage& first,
+                                              const package::DownLoadImage& second,
+                                              bool* finalizeCalled) {
   *finalizeCalled = false;
-  protocol::ResultCode result = controller().Download(page(), first, true);
-  if (result == protocol::RESULT_OK) result = controller().Download(page(), second, false);
-  if (result == protocol::RESULT_OK) {
+  common::ResultCode result = controller().Download(page(), first, true);
+  if (result == common::RESULT_OK) result = controller().Download(page(), second, false);
+  if (result == common::RESULT_OK) {
     platform::Sleep(kPageCheckPauseMs);
     *finalizeCalled = true;
     result = controller().Finalize(page());

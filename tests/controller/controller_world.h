@@ -53,9 +53,9 @@ class ControllerWorld : public ::testing::Test {
   // The pages' own sequences: the version check stops at the first failure;
   // the version-up transfers both images, finalises after 2,400 ms and
   // releases the link in every case.
-  protocol::ResultCode VersionCheck(std::string* version);
-  protocol::ResultCode VersionUp(const package::DownLoadImage& first,
-                                 const package::DownLoadImage& second, bool* finalizeCalled);
+  common::ResultCode VersionCheck(std::string* version);
+  common::ResultCode VersionUp(const package::DownLoadImage& first,
+                               const package::DownLoadImage& second, bool* finalizeCalled);
 
   testsupport::TempPrefix prefix_;
   std::shared_ptr<platform::VirtualClock> clock_;

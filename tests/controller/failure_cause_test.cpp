@@ -54,10 +54,10 @@ TEST_P(FailureCause, NamesWhereAndWhatTheHandsetDidInWords) {
   platform::ResetSupportLog();
   platform::StartSupportLog();
   std::string version;
-  ASSERT_EQ(VersionCheck(&version), protocol::RESULT_OK);
+  ASSERT_EQ(VersionCheck(&version), common::RESULT_OK);
   platform::ClearFailureCause();
   bool finalizeCalled = false;
-  EXPECT_NE(VersionUp(FirstImage(), SecondImage(), &finalizeCalled), protocol::RESULT_OK);
+  EXPECT_NE(VersionUp(FirstImage(), SecondImage(), &finalizeCalled), common::RESULT_OK);
 
   const std::string cause = platform::FailureCause();
   const std::string log = ReadFile(platform::SupportLogPath());

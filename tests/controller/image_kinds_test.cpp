@@ -17,6 +17,7 @@ namespace {
 
 using namespace norvane;
 using namespace norvane::protocol;
+using namespace norvane::common;
 using Phases = std::vector<std::uint32_t>;
 
 std::unique_ptr<package::DownLoadImage> SmallImage(const char* tag, std::uint32_t address) {

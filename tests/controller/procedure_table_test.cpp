@@ -23,6 +23,7 @@ namespace {
 
 using namespace norvane;
 using namespace norvane::protocol;
+using namespace norvane::common;
 using norvane::testing::ControllerWorld;
 using norvane::testing::FirstImage;
 using norvane::testing::SecondImage;
@@ -236,7 +237,7 @@ const Row kRows[] = {
      [](sim::HandsetOptions& o) { o.faults.silence = sim::SilencePoint::kStart; },
      Procedure::kVersionCheck, RESULT_TIMEOUT, Searches(1),
      ElapsedMs(kRegistryReadMs + kOpenRetryPauseMs + kDataPortPauseMs + kResetHeaderPauseMs +
-               app::TIMER_RESPONSE_PERIOD + kClosePauseMs)},
+               common::TIMER_RESPONSE_PERIOD + kClosePauseMs)},
     {"silent_after_reboot_loader",
      [](sim::HandsetOptions& o) { o.faults.silence = sim::SilencePoint::kReboot; },
      Procedure::kVersionCheck, RESULT_TIMEOUT, Searches(2)},

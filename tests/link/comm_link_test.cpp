@@ -33,7 +33,7 @@ class Link : public linktest::LinkTest {
 
 TEST_F(Link, AnAnswerToASendIsThereWhenSendReturns) {
   CommLink link;
-  ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
+  ASSERT_EQ(link.Open(5, 9600), common::RESULT_OK);
   far_.answer = ToBytes("\r\n>");
   const Bytes command = ToBytes("sum\r\n");
   const std::uint64_t before = clock_->Now();
@@ -62,7 +62,7 @@ class LateAnswer : public platform::TimedSource {
 
 TEST_F(Link, ArrivingBytesWakeTheWaitLoop) {
   CommLink link;
-  ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
+  ASSERT_EQ(link.Open(5, 9600), common::RESULT_OK);
   LateAnswer late(far_, 500);
   clock_->AddTimedSource(&late);
   EXPECT_TRUE(platform::WaitForWork(2000));
@@ -76,7 +76,7 @@ TEST_F(Link, OpenEmptiesTheReceiveBuffer) {
   CommLink link;
   const Bytes old = ToBytes("left over");
   link.OnReceive(old.data(), 9);
-  ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
+  ASSERT_EQ(link.Open(5, 9600), common::RESULT_OK);
   EXPECT_EQ(ReceiveAll(link), "");
   link.OnReceive(old.data(), 4);
   link.ClearReceive();
@@ -96,7 +96,7 @@ TEST_F(Link, APortNumberBeyond255OpensNothing) {
   platform::RegisterInProcessDevice("COM1", &com1);
   CommLink link;
   for (std::uint32_t n : {256u, 257u, 0x10005u}) {
-    EXPECT_EQ(link.Open(n, 9600), protocol::RESULT_PORT_OPEN_FAILED) << n;
+    EXPECT_EQ(link.Open(n, 9600), common::RESULT_PORT_OPEN_FAILED) << n;
   }
   EXPECT_TRUE(com1.events.empty()) << "COM1 and COM5 are not their low 8 bits' ports";
   EXPECT_TRUE(far_.events.empty());
@@ -105,8 +105,8 @@ TEST_F(Link, APortNumberBeyond255OpensNothing) {
 
 TEST_F(Link, OpeningAnOpenLinkClosesItsPortFirst) {
   CommLink link;
-  ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
-  ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
+  ASSERT_EQ(link.Open(5, 9600), common::RESULT_OK);
+  ASSERT_EQ(link.Open(5, 9600), common::RESULT_OK);
   link.Close();
   EXPECT_EQ(far_.events, (std::vector<std::string>{"open", "close", "open", "close"}));
 }
@@ -115,7 +115,7 @@ TEST_F(Link, DestroyingALinkClosesAPortLeftOpen) {
   {
     CommLink link;
     EXPECT_EQ(link::receivingLink.load(), &link);
-    ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
+    ASSERT_EQ(link.Open(5, 9600), common::RESULT_OK);
   }
   EXPECT_EQ(link::receivingLink.load(), nullptr);
   EXPECT_EQ(far_.events, (std::vector<std::string>{"open", "close"}));
@@ -123,9 +123,9 @@ TEST_F(Link, DestroyingALinkClosesAPortLeftOpen) {
 
 TEST_F(Link, ClosingTwiceClosesOnce) {
   CommLink link;
-  ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
-  EXPECT_EQ(link.Close(), protocol::RESULT_OK);
-  EXPECT_EQ(link.Close(), protocol::RESULT_OK);
+  ASSERT_EQ(link.Open(5, 9600), common::RESULT_OK);
+  EXPECT_EQ(link.Close(), common::RESULT_OK);
+  EXPECT_EQ(link.Close(), common::RESULT_OK);
   EXPECT_EQ(far_.events, (std::vector<std::string>{"open", "close"}));
 }
 
@@ -149,7 +149,7 @@ class LinkUnderLoad : public ::testing::Test {
 
 TEST_F(LinkUnderLoad, SendsReceivesAndClosesWhileBytesPourIn) {
   CommLink link;
-  ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
+  ASSERT_EQ(link.Open(5, 9600), common::RESULT_OK);
   far_.answer = ToBytes("ok");
   std::atomic<bool> stop{false};
   std::thread talker([&] {
@@ -170,7 +170,7 @@ TEST_F(LinkUnderLoad, SendsReceivesAndClosesWhileBytesPourIn) {
     std::uint8_t buffer[4096];
     received += link.Receive(buffer, sizeof buffer);
   }
-  EXPECT_EQ(link.Close(), protocol::RESULT_OK);
+  EXPECT_EQ(link.Close(), common::RESULT_OK);
   stop.store(true);
   talker.join();
   EXPECT_GT(received, 0u);

@@ -34,7 +34,7 @@ TEST_F(TraceLog, ASendOf60BytesShowsTheFirst50) {
   for (int i = 0; i < 60; ++i) bytes += static_cast<char>(i * 17 + 10);
   bytes[1] = static_cast<char>(0xff);
   CommLink link;
-  ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
+  ASSERT_EQ(link.Open(5, 9600), common::RESULT_OK);
   EXPECT_EQ(link.Send(reinterpret_cast<const std::uint8_t*>(bytes.data()), 60), 60u);
   link.Close();
   const std::string line = Hex(bytes.substr(0, 50));
@@ -47,7 +47,7 @@ TEST_F(TraceLog, ASendOf60BytesShowsTheFirst50) {
 TEST_F(TraceLog, TheAccessCommandShowsNoCode) {
   const std::string command = "AT" + kAccessCode + "\r\n";
   CommLink link;
-  ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
+  ASSERT_EQ(link.Open(5, 9600), common::RESULT_OK);
   link.Send(reinterpret_cast<const std::uint8_t*>(command.data()),
             static_cast<std::uint32_t>(command.size()));
   link.Close();
@@ -57,7 +57,7 @@ TEST_F(TraceLog, TheAccessCommandShowsNoCode) {
 
 TEST_F(TraceLog, CodesSplitAcrossReceivedChunksAreMasked) {
   CommLink link;
-  ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
+  ASSERT_EQ(link.Open(5, 9600), common::RESULT_OK);
   // An echo that arrives in three chunks: the access code cut in half, then
   // the shipment code cut after its first digit.
   far_.Send("AT" + kAccessCode.substr(0, 7));
@@ -78,24 +78,24 @@ TEST_F(TraceLog, CodesSplitAcrossReceivedChunksAreMasked) {
 
 TEST_F(TraceLog, OpeningPort0IsRefused) {
   CommLink link;
-  EXPECT_EQ(link.Open(0, 9600), protocol::RESULT_PORT_OPEN_FAILED);
-  EXPECT_EQ(link.Close(), protocol::RESULT_OK);
+  EXPECT_EQ(link.Open(0, 9600), common::RESULT_PORT_OPEN_FAILED);
+  EXPECT_EQ(link.Close(), common::RESULT_OK);
   EXPECT_EQ(Log(), "----- OPEN ERR -----\r\n" + std::string(kOpen)) << "no close record";
   EXPECT_TRUE(far_.events.empty()) << "no open was tried";
 }
 
 TEST_F(TraceLog, AFailedOpenShowsTheOpenRecordAlone) {
   CommLink link;
-  EXPECT_EQ(link.Open(7, 9600), protocol::RESULT_PORT_OPEN_FAILED);
+  EXPECT_EQ(link.Open(7, 9600), common::RESULT_PORT_OPEN_FAILED);
   EXPECT_EQ(Log(), kOpen);
-  EXPECT_EQ(link.Open(5, 9600), protocol::RESULT_OK) << "the link can open another time";
+  EXPECT_EQ(link.Open(5, 9600), common::RESULT_OK) << "the link can open another time";
   link.Close();
   EXPECT_EQ(Log(), kOpen + std::string(kOpen) + kClose);
 }
 
 TEST_F(TraceLog, AnEmptyChunkGivesAnEmptyHexLine) {
   CommLink link;
-  ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
+  ASSERT_EQ(link.Open(5, 9600), common::RESULT_OK);
   far_.channel->Hangup();  // the read thread's read fails and hands on 0 bytes
   clock_->WaitQuiescent();
   link.Close();
@@ -106,7 +106,7 @@ TEST_F(TraceLog, OffWritesNoFile) {
   link::traceLogEnabled.store(false);
   CommLink link;
   link.Open(0, 9600);
-  ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
+  ASSERT_EQ(link.Open(5, 9600), common::RESULT_OK);
   far_.answer = linktest::ToBytes("OK");
   const std::uint8_t at[] = {'A', 'T'};
   link.Send(at, 2);
@@ -120,7 +120,7 @@ TEST_F(TraceLog, ALogThatCannotBeCreatedLeavesTheLinkWorkingAndIsNotRetried) {
   ASSERT_TRUE(linktest::WriteWholeFile(prefix_.root() + "/drive_c", "a file, not the drive"));
   far_.answer = linktest::ToBytes("OK");
   CommLink link;
-  ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
+  ASSERT_EQ(link.Open(5, 9600), common::RESULT_OK);
   const std::uint8_t at[] = {'A', 'T'};
   EXPECT_EQ(link.Send(at, 2), 2u);
   // The drive can be written now; the log does not try again.
@@ -135,7 +135,7 @@ TEST_F(TraceLog, ALogThatCannotBeCreatedLeavesTheLinkWorkingAndIsNotRetried) {
 
 TEST_F(TraceLog, ALogThatCannotBeWrittenLeavesTheLinkWorking) {
   CommLink link;
-  ASSERT_EQ(link.Open(5, 9600), protocol::RESULT_OK);
+  ASSERT_EQ(link.Open(5, 9600), common::RESULT_OK);
   const std::string block(1000, 'x');
   {
     linktest::FileSizeLimit limit(100);

@@ -31,7 +31,7 @@ class ProcedureWindow : public WindowProcedure {
   ProcedureWindow() : hwnd(CreateWindowHandle(this)) {}
   ~ProcedureWindow() override { DestroyWindow(hwnd); }
   LRESULT HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM) override {
-    if (message == app::WMU_STATUS) log.push_back("phase" + std::to_string(wParam));
+    if (message == common::WMU_STATUS) log.push_back("phase" + std::to_string(wParam));
     if (message == WM_PING) log.push_back("ping");
     return 0;
   }

@@ -97,11 +97,11 @@ TEST(UsbWatcherEndToEnd, TheVersionCheckRunsThroughTheAnnouncedPorts) {
   platform::ScopedClock clock(std::make_shared<platform::RealClock>(kTimeScale));
   platform::ScopedResourceModule resources(&res::ProgramResources());
   auto& controller = protocol::VerUpController::Instance();
-  ASSERT_EQ(controller.SendResetHeader(nullptr), protocol::RESULT_OK);
+  ASSERT_EQ(controller.SendResetHeader(nullptr), common::RESULT_OK);
   platform::Sleep(2400);
-  ASSERT_EQ(controller.RebootLoader(nullptr), protocol::RESULT_OK);
+  ASSERT_EQ(controller.RebootLoader(nullptr), common::RESULT_OK);
   std::string version;
-  ASSERT_EQ(controller.ReadVersion(nullptr, version), protocol::RESULT_OK);
+  ASSERT_EQ(controller.ReadVersion(nullptr, version), common::RESULT_OK);
   EXPECT_NE(version.find("HV82TL Version"), std::string::npos) << version;
   EXPECT_GE(kernel.enumerations(), 2) << "the loader's restart moved the ports to new ttys";
   watcher.Stop();

@@ -39,7 +39,7 @@ class ProgressWindow : public WindowProcedure {
   ProgressWindow() : hwnd(CreateWindowHandle(this)) {}
   ~ProgressWindow() override { DestroyWindow(hwnd); }
   LRESULT HandleMessage(HWND, UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == norvane::app::WMU_CHECK_PROGRESS) {
+    if (message == norvane::common::WMU_CHECK_PROGRESS) {
       percents.push_back(static_cast<int>(wParam));
       times.push_back(TheClock().Now());
       if (lParam != 0) ++nonZeroLParams;

@@ -15,7 +15,7 @@
 namespace {
 
 using namespace norvane::package;
-using norvane::protocol::RESULT_OK;
+using norvane::common::RESULT_OK;
 
 std::vector<std::uint8_t> Image(std::size_t size, const char* tag = "SHNF",
                                 std::uint32_t address = 0x12345678, std::uint32_t sizeWord = 0) {

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace norvane::protocol;
+using namespace norvane::common;
 
 // Two different kinds of text holder: the mapping works on any.
 struct Line {

@@ -15,9 +15,9 @@ TEST(Charset, JapaneseLiteralIsShiftJis) {
 }
 
 TEST(Charset, PhaseTextsAreShiftJisAndProtocolLiteralsAscii) {
-  EXPECT_EQ(std::string(norvane::app::PhaseText(norvane::app::PHASE_PORT_SEARCH)),
+  EXPECT_EQ(std::string(norvane::common::PhaseText(norvane::common::PHASE_PORT_SEARCH)),
             std::string("Port\x8C\x9F\x8D\xF5\x92\x86"));  // Port検索中
-  EXPECT_EQ(std::string(norvane::app::PhaseText(norvane::app::PHASE_DOWNLOAD_END)), "");
+  EXPECT_EQ(std::string(norvane::common::PhaseText(norvane::common::PHASE_DOWNLOAD_END)), "");
   EXPECT_EQ(std::string("reboot loader\r\n"),
             std::string("\x72\x65\x62\x6f\x6f\x74\x20\x6c\x6f\x61\x64\x65\x72\x0d\x0a"));
 }

@@ -18,6 +18,7 @@ namespace {
 
 using namespace norvane;
 using namespace norvane::protocol;
+using namespace norvane::common;
 using norvane::testing::Bytes;
 using norvane::testing::ToBytes;
 
@@ -114,14 +115,14 @@ TEST_F(WaitLoopTest, SilentRunWaitsInsteadOfPolling) {
 
 TEST_F(WaitLoopTest, OtherTimersAreDispatchedAndTheRunGoesOn) {
   const std::uint64_t start = Now();
-  platform::SetTimer(window_.hwnd(), app::TIMER_PAGE, 1000);
+  platform::SetTimer(window_.hwnd(), common::TIMER_PAGE, 1000);
   peer_.SendAt(start + 5500, {'!'});
   Probe probe(window_.hwnd(), link_);
   probe.onByte = [](std::uint8_t b) { return b != '!'; };
   EXPECT_EQ(probe.Execute(), RESULT_OK);
   EXPECT_EQ(Now() - start, 5500u);
-  EXPECT_EQ(window_.timers(), (std::vector<std::uint32_t>(5, app::TIMER_PAGE)));
-  platform::KillTimer(window_.hwnd(), app::TIMER_PAGE);
+  EXPECT_EQ(window_.timers(), (std::vector<std::uint32_t>(5, common::TIMER_PAGE)));
+  platform::KillTimer(window_.hwnd(), common::TIMER_PAGE);
 }
 
 TEST_F(WaitLoopTest, ATimerAlwaysDueAgainDoesNotStarveTheExchange) {
@@ -148,7 +149,7 @@ class AbortSource : public platform::TimedSource {
   std::uint64_t NextDue() override { return at_; }
   void Fire(std::uint64_t) override {
     at_ = platform::kForever;
-    platform::PostMessage(target_, app::WMU_ABORT, 0, 0);
+    platform::PostMessage(target_, common::WMU_ABORT, 0, 0);
   }
 
  private:
@@ -164,7 +165,7 @@ TEST_F(WaitLoopTest, AbortRequestEndsTheRunWithoutBeingDispatched) {
   EXPECT_EQ(probe.Execute(), RESULT_ABORTED);
   clock_->RemoveTimedSource(&abort);
   EXPECT_EQ(Now() - start, 12000u);
-  EXPECT_TRUE(window_.Values(app::WMU_ABORT).empty());
+  EXPECT_TRUE(window_.Values(common::WMU_ABORT).empty());
 }
 
 TEST_F(WaitLoopTest, RaisedCodeEndsTheRunAndStopsTheTimer) {

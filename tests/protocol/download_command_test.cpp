@@ -9,6 +9,7 @@
 namespace {
 
 using namespace norvane::protocol;
+using namespace norvane::common;
 using norvane::testing::Bytes;
 using norvane::testing::kWriteMs;
 using norvane::testing::ToBytes;

@@ -13,6 +13,7 @@
 namespace {
 
 using namespace norvane::protocol;
+using namespace norvane::common;
 using norvane::testing::Bytes;
 
 constexpr std::uint8_t NAK = 0x15;

@@ -34,7 +34,7 @@ class PtyExchanges : public ::testing::Test {
   void SetUp() override {
     link::traceLogEnabled.store(false);
     prefix_.LinkPort(kPort, pty_.slave());
-    ASSERT_EQ(link_.Open(kPort, 9600), protocol::RESULT_OK);
+    ASSERT_EQ(link_.Open(kPort, 9600), common::RESULT_OK);
   }
   void TearDown() override { link_.Close(); }
 
@@ -68,16 +68,16 @@ TEST_F(PtyExchanges, WhatTheLoaderSentDuringTheEndPauseNeverReachesThePreloaderP
   });
 
   protocol::XModemDownLoad transfer(window_.hwnd(), link_);
-  const protocol::ResultCode sent =
+  const common::ResultCode sent =
       transfer.Download(image.data(), static_cast<std::uint32_t>(image.size()), true, true, 0);
   window_.Clear();
   protocol::PreLoader preLoader(window_.hwnd(), link_);
-  const protocol::ResultCode phase = preLoader.Execute();
+  const common::ResultCode phase = preLoader.Execute();
   loader.join();
 
-  EXPECT_EQ(sent, protocol::RESULT_OK);
+  EXPECT_EQ(sent, common::RESULT_OK);
   EXPECT_TRUE(loaderDone.load()) << "the loader did not see the whole transfer";
-  EXPECT_EQ(phase, protocol::RESULT_OK);
+  EXPECT_EQ(phase, common::RESULT_OK);
   EXPECT_EQ(window_.progress(), std::vector<std::uint32_t>{5})
       << "a byte from before the phase was taken for its progress";
 }

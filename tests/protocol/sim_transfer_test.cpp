@@ -25,6 +25,7 @@ namespace {
 
 using namespace norvane;
 using namespace norvane::protocol;
+using namespace norvane::common;
 using Bytes = std::vector<std::uint8_t>;
 
 Bytes MakeImage(const char* tag, std::uint32_t address, std::size_t size) {

@@ -14,6 +14,7 @@
 namespace {
 
 using namespace norvane::protocol;
+using namespace norvane::common;
 using norvane::testing::Bytes;
 using norvane::testing::kWriteMs;
 using Frame = norvane::testing::ScriptedPeer::Frame;

@@ -17,7 +17,7 @@ enum class Page { kFailure, kNoUpdate, kSuccess, kNone };
 
 struct JourneyEnd {
   Page page = Page::kNone;
-  protocol::ResultCode code = protocol::RESULT_OK;  // the sheet's, as it closed
+  common::ResultCode code = common::RESULT_OK;  // the sheet's, as it closed
   bool versionUpStarted = false;
   std::string reason;                 // the failure page's reason line
   std::string advice;                 // and its advice line

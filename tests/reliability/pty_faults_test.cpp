@@ -32,7 +32,7 @@ namespace {
 
 using namespace norvane;
 using namespace norvane::reliability;
-using protocol::ResultCode;
+using common::ResultCode;
 
 // Fast enough for the suite; slow enough that the host's shortest wait (the
 // 30 s response time, 600 ms here) stays far above a loaded machine's delays.
@@ -102,7 +102,7 @@ TEST_P(PtyFaults, EndsWithItsCodeAndLetsGoOfThePorts) {
   EXPECT_EQ(end.page, c.page) << PageName(end.page);
   EXPECT_EQ(end.code, c.code) << std::hex << "0x" << end.code;
   if (end.page == Page::kFailure) {
-    const auto reason = protocol::FailureReasonTexts(end.code).reason;
+    const auto reason = common::FailureReasonTexts(end.code).reason;
     ASSERT_TRUE(reason.has_value());
     EXPECT_EQ(end.reason, *reason);
   }
@@ -122,58 +122,56 @@ TEST_P(PtyFaults, EndsWithItsCodeAndLetsGoOfThePorts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, PtyFaults,
-    ::testing::Values(PtyCase{"happy_path", kFast, {}, Page::kSuccess, protocol::RESULT_OK},
-                      // Within the reset header's three searches of ten seconds.
-                      PtyCase{"data_port_late",
-                              kFast,
-                              {"--data-port-delay", "15"},
-                              Page::kSuccess,
-                              protocol::RESULT_OK},
-                      // Sixty opens three seconds apart, then no link: the check cannot
-                      // bring the handset into its loader.
-                      PtyCase{"data_port_unopenable",
-                              kFast,
-                              {"--unopenable", "data"},
-                              Page::kFailure,
-                              protocol::RESULT_REMOTE_LOCK},
-                      PtyCase{"unplugged_in_first_transfer",
-                              kRealistic,
-                              {"--hangup-at", "1.200"},
-                              Page::kFailure,
-                              protocol::RESULT_TIMEOUT},
-                      PtyCase{"garbage_before_answers",
-                              kRealistic,
-                              {"--garbage"},
-                              Page::kSuccess,
-                              protocol::RESULT_OK},
-                      PtyCase{"nak_storm",
-                              kRealistic,
-                              {"--naks", "1.40:501"},
-                              Page::kFailure,
-                              protocol::RESULT_TOO_MANY_NAKS},
-                      PtyCase{"nak_storm_ridden_out",
-                              kRealistic,
-                              {"--naks", "2.7:500"},
-                              Page::kSuccess,
-                              protocol::RESULT_OK},
-                      // The answer to the last block is read in the pause before the
-                      // end byte: the block goes again and the image arrives whole.
-                      PtyCase{"last_block_refused_once",
-                              kRealistic,
-                              {"--nak-last-block", "1"},
-                              Page::kSuccess,
-                              protocol::RESULT_OK,
-                              "refused the last block of image 1 once"},
-                      PtyCase{"cancelled_in_first_transfer",
-                              kRealistic,
-                              {"--can-at", "1.30"},
-                              Page::kFailure,
-                              protocol::RESULT_CANCELLED},
-                      PtyCase{"silent_during_ffs",
-                              kRealistic,
-                              {"--silent-from", "ffs"},
-                              Page::kFailure,
-                              protocol::RESULT_TIMEOUT}),
+    ::testing::Values(
+        PtyCase{"happy_path", kFast, {}, Page::kSuccess, common::RESULT_OK},
+        // Within the reset header's three searches of ten seconds.
+        PtyCase{"data_port_late",
+                kFast,
+                {"--data-port-delay", "15"},
+                Page::kSuccess,
+                common::RESULT_OK},
+        // Sixty opens three seconds apart, then no link: the check cannot
+        // bring the handset into its loader.
+        PtyCase{"data_port_unopenable",
+                kFast,
+                {"--unopenable", "data"},
+                Page::kFailure,
+                common::RESULT_REMOTE_LOCK},
+        PtyCase{"unplugged_in_first_transfer",
+                kRealistic,
+                {"--hangup-at", "1.200"},
+                Page::kFailure,
+                common::RESULT_TIMEOUT},
+        PtyCase{
+            "garbage_before_answers", kRealistic, {"--garbage"}, Page::kSuccess, common::RESULT_OK},
+        PtyCase{"nak_storm",
+                kRealistic,
+                {"--naks", "1.40:501"},
+                Page::kFailure,
+                common::RESULT_TOO_MANY_NAKS},
+        PtyCase{"nak_storm_ridden_out",
+                kRealistic,
+                {"--naks", "2.7:500"},
+                Page::kSuccess,
+                common::RESULT_OK},
+        // The answer to the last block is read in the pause before the
+        // end byte: the block goes again and the image arrives whole.
+        PtyCase{"last_block_refused_once",
+                kRealistic,
+                {"--nak-last-block", "1"},
+                Page::kSuccess,
+                common::RESULT_OK,
+                "refused the last block of image 1 once"},
+        PtyCase{"cancelled_in_first_transfer",
+                kRealistic,
+                {"--can-at", "1.30"},
+                Page::kFailure,
+                common::RESULT_CANCELLED},
+        PtyCase{"silent_during_ffs",
+                kRealistic,
+                {"--silent-from", "ffs"},
+                Page::kFailure,
+                common::RESULT_TIMEOUT}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

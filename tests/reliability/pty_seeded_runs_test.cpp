@@ -179,12 +179,12 @@ TEST_P(PtySeededRuns, KeepEveryInvariant) {
     for (const std::string& f : end.failures) ADD_FAILURE() << "the user's script: " << f;
     EXPECT_NE(end.page, Page::kNone);
     if (end.page == Page::kSuccess) {
-      EXPECT_EQ(end.code, protocol::RESULT_OK);
+      EXPECT_EQ(end.code, common::RESULT_OK);
       EXPECT_EQ(ImageField(report, "matches_package"), (std::vector<std::string>{"true", "true"}))
           << report;
     }
     if (end.page == Page::kFailure) {
-      const auto reason = protocol::FailureReasonTexts(end.code).reason;
+      const auto reason = common::FailureReasonTexts(end.code).reason;
       ASSERT_TRUE(reason.has_value()) << std::hex << "0x" << end.code;
       EXPECT_EQ(end.reason, *reason);
     }

@@ -159,7 +159,7 @@ TEST(SeededFaultRun, Range) {
   for (std::uint64_t seed = first; seed < first + count; ++seed) {
     guard.Running(seed);
     const RunOutcome outcome = RunSeed(seed);
-    const char* name = norvane::protocol::ResultCodeName(outcome.end.code);
+    const char* name = norvane::common::ResultCodeName(outcome.end.code);
     std::printf("run %llu %llu %s %s %s %s\n", static_cast<unsigned long long>(seed),
                 static_cast<unsigned long long>(outcome.virtualMs / 1000),
                 norvane::reliability::PageName(outcome.end.page), name != nullptr ? name : "?",

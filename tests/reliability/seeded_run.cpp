@@ -26,7 +26,7 @@
 namespace norvane::reliability {
 namespace {
 
-using protocol::ResultCode;
+using common::ResultCode;
 
 constexpr std::uint64_t kStart = 1000000;
 
@@ -115,14 +115,14 @@ constexpr char kOlderThanNothing[] = "HV82TL Version -1 Revision 0 Release 0 $Ch
 // each with a reason of its own.
 bool FailurePageCode(ResultCode code) {
   switch (code) {
-    case protocol::RESULT_NO_LINK:
-    case protocol::RESULT_PACKAGE_INVALID:
-    case protocol::RESULT_WRONG_MODEL:
-    case protocol::RESULT_TIMEOUT:
-    case protocol::RESULT_CANCELLED:
-    case protocol::RESULT_TOO_MANY_NAKS:
-    case protocol::RESULT_REMOTE_LOCK:
-    case protocol::RESULT_SUM_MISMATCH:
+    case common::RESULT_NO_LINK:
+    case common::RESULT_PACKAGE_INVALID:
+    case common::RESULT_WRONG_MODEL:
+    case common::RESULT_TIMEOUT:
+    case common::RESULT_CANCELLED:
+    case common::RESULT_TOO_MANY_NAKS:
+    case common::RESULT_REMOTE_LOCK:
+    case common::RESULT_SUM_MISMATCH:
       return true;
     default:
       return false;
@@ -228,7 +228,7 @@ RunOutcome RunSeed(std::uint64_t seed) {
     }
     if (out.end.page == Page::kSuccess) CheckSuccess(package, report, sums, &v);
     if (out.end.page == Page::kFailure) {
-      const auto reason = protocol::FailureReasonTexts(out.end.code).reason;
+      const auto reason = common::FailureReasonTexts(out.end.code).reason;
       if (!FailurePageCode(out.end.code)) {
         v.push_back("the failure page got " + Hex(out.end.code) +
                     ", a code that no reason of its own explains");
@@ -236,7 +236,7 @@ RunOutcome RunSeed(std::uint64_t seed) {
         v.push_back("the failure page does not give the reason of " + Hex(out.end.code));
       }
     }
-    if (out.end.page == Page::kSuccess && out.end.code != protocol::RESULT_OK) {
+    if (out.end.page == Page::kSuccess && out.end.code != common::RESULT_OK) {
       v.push_back("the success page with the result " + Hex(out.end.code));
     }
     if (out.end.page == Page::kNone) v.push_back("the wizard reached no closing page");
@@ -273,7 +273,7 @@ RunOutcome RunSeed(std::uint64_t seed) {
 }
 
 std::string RunOutcome::Describe() const {
-  const char* name = protocol::ResultCodeName(end.code);
+  const char* name = common::ResultCodeName(end.code);
   std::string text = schedule.Describe() + "\n  -> " + PageName(end.page) + ", " + Hex(end.code) +
                      (name != nullptr ? std::string(" ") + name : std::string()) + ", handset " +
                      sim::OutcomeName(handset) + ", " + std::to_string(virtualMs / 1000) +

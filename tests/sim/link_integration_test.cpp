@@ -52,7 +52,7 @@ TEST_F(LinkIntegrationTest, TheVersionCheckThroughTheRealLink) {
   ASSERT_EQ(dataPort, 5);
   {
     link::CommLink data;
-    ASSERT_EQ(data.Open(dataPort, 9600), protocol::RESULT_OK);
+    ASSERT_EQ(data.Open(dataPort, 9600), common::RESULT_OK);
     EXPECT_NE(ReceiveUntil(data, "\x15").find('\x15'), std::string::npos);
     Send(data, BlockFrame(1, CommandHeaderBytes("SH", "RST")));
     data.Close();
@@ -61,7 +61,7 @@ TEST_F(LinkIntegrationTest, TheVersionCheckThroughTheRealLink) {
   ASSERT_EQ(modemPort, 6);
   {
     link::CommLink modem;
-    ASSERT_EQ(modem.Open(modemPort, 9600), protocol::RESULT_OK);
+    ASSERT_EQ(modem.Open(modemPort, 9600), common::RESULT_OK);
     Send(modem,
          ToBytes("AT" + std::string(settings::kAccessCode, settings::kAccessCodeLength) + "\r\n"));
     Send(modem, ToBytes("reboot loader\r\n"));
@@ -72,7 +72,7 @@ TEST_F(LinkIntegrationTest, TheVersionCheckThroughTheRealLink) {
   EXPECT_TRUE(handset.inLoader());
   ASSERT_EQ(link::DiscoverPort(link::DISCOVER_DATA, nullptr), 5);
   link::CommLink data;
-  ASSERT_EQ(data.Open(5, 9600), protocol::RESULT_OK);
+  ASSERT_EQ(data.Open(5, 9600), common::RESULT_OK);
   ReceiveUntil(data, "\x15");
   data.ClearReceive();
   Send(data, BlockFrame(1, CommandHeaderBytes("VER", "Complete")));

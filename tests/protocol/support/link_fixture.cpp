@@ -12,7 +12,7 @@ LinkFixture::LinkFixture()
 
 void LinkFixture::SetUp() {
   platform::RegisterInProcessDevice("COM" + std::to_string(kPort), &peer_);
-  ASSERT_EQ(link_.Open(kPort, 9600), protocol::RESULT_OK);
+  ASSERT_EQ(link_.Open(kPort, 9600), common::RESULT_OK);
 }
 
 void LinkFixture::TearDown() {

@@ -29,8 +29,8 @@ class RecordingWindow : public platform::WindowProcedure {
   const std::vector<Message>& messages() const { return messages_; }
   // The wParam of every message of one kind, in order.
   std::vector<std::uint32_t> Values(platform::UINT message) const;
-  std::vector<std::uint32_t> progress() const { return Values(app::WMU_PROGRESS); }
-  std::vector<std::uint32_t> phases() const { return Values(app::WMU_STATUS); }
+  std::vector<std::uint32_t> progress() const { return Values(common::WMU_PROGRESS); }
+  std::vector<std::uint32_t> phases() const { return Values(common::WMU_STATUS); }
   std::vector<std::uint32_t> timers() const { return Values(platform::WM_TIMER); }
   void Clear() { messages_.clear(); }
 
