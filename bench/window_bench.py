@@ -5,12 +5,16 @@
                         against a budget of 300 ms (goal ratio <= 1); the log
                         also gives `norvane --version` (a start without a
                         window) measured in the same run
+  window_on_screen_ms_vs_gtk_hello_ms
+                        the same against a minimal GTK 4 program that shows
+                        one window with one Japanese line, started the same
+                        way in the same run (goal ratio <= 3)
   window_gtk_cpu_pct    the CPU of GTK's thread (the process's main thread)
                         in 20 s of the version-up page at real speed, in per
                         cent of one core, against a budget of 2 % (goal
                         ratio <= 1); the log gives the whole program's too
 
-    window_bench.py NORVANE HV82TL_SIM PACKAGE WORKDIR
+    window_bench.py NORVANE HV82TL_SIM PACKAGE WORKDIR GTK_HELLO
 
 Prints one line per figure: NAME ours=X ref=Y ratio=R goal<=G.
 """
@@ -38,28 +42,44 @@ def median(values):
     return values[len(values) // 2]
 
 
-def time_to_window(norvane, prefix):
+def on_screen_ms(command, name, env):
+    """From the start of `command` to a visible window named `name`. The
+    search is asked every 5 ms: xdotool's own --sync looks only every half
+    second, which would round every start up to 500 ms."""
+    t0 = time.monotonic()
+    program = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        while subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode:
+            if time.monotonic() - t0 > 30:
+                w.fail("no window named %s within 30 s" % name)
+                return float("nan")
+            time.sleep(0.005)
+        return (time.monotonic() - t0) * 1000
+    finally:
+        program.terminate()
+        program.wait(timeout=10)
+
+
+def time_to_window(norvane, hello, prefix):
+    """Medians of norvane's start to its window and of the minimal GTK
+    program's, taken in turns."""
     env = dict(os.environ, NORVANE_PREFIX=prefix)
-    starts, versions = [], []
+    starts, hellos, versions = [], [], []
     for _ in range(STARTS):
         t0 = time.monotonic()
         subprocess.run([norvane, "--version"], env=env, stdout=subprocess.DEVNULL)
         versions.append((time.monotonic() - t0) * 1000)
-        t0 = time.monotonic()
-        wizard = subprocess.Popen([norvane], env=env, stdin=subprocess.DEVNULL,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "HV82TL"],
-                       stdout=subprocess.DEVNULL)
-        starts.append((time.monotonic() - t0) * 1000)
-        wizard.terminate()
-        wizard.wait(timeout=10)
+        starts.append(on_screen_ms([norvane], "HV82TL", env))
+        hellos.append(on_screen_ms([hello, "norvane-gtk-hello"], "norvane-gtk-hello", env))
     print("norvane --version takes %.0f ms (median of %d)" % (median(versions), STARTS),
           file=sys.stderr)
-    return median(starts)
+    return median(starts), median(hellos)
 
 
 def main():
-    norvane, sim, package, work = sys.argv[1:5]
+    norvane, sim, package, work, hello = sys.argv[1:6]
     w.work = work
     os.makedirs(os.path.join(work, "screens"), exist_ok=True)
     if os.environ.get("NORVANE_GTK_SESSION") != "1":
@@ -74,7 +94,9 @@ def main():
     prefix = os.path.join(work, "prefix")
     os.makedirs(prefix, mode=0o700, exist_ok=True)
     try:
-        figure("window_on_screen_ms", time_to_window(norvane, prefix), 300, 1)
+        window_ms, hello_ms = time_to_window(norvane, hello, prefix)
+        figure("window_on_screen_ms", window_ms, 300, 1)
+        figure("window_on_screen_ms_vs_gtk_hello_ms", window_ms, hello_ms, 3)
 
         sim_proc, _ = w.start_sim(sim, package, prefix, [], 1)
         env = dict(os.environ, NORVANE_PREFIX=prefix, NORVANE_TIME_SCALE="1")
