@@ -188,8 +188,15 @@ void TerminalSession::ReadLoop() {
           case SIGWINCH:
             if (Sink* sink = sink_.load(); sink && !hungUp_) sink->OnResize();
             break;
+          case SIGTSTP:
+            // The wizard is not suspended; on a page that refuses to stop,
+            // the signal is refused with the note that Ctrl+Z gets.
+            if (Sink* sink = sink_.load(); sink && !hungUp_ && Locked()) {
+              sink->OnRefused(StopRequest::kInterrupt);
+            }
+            break;
           default:
-            break;  // SIGTSTP: the wizard is not suspended
+            break;
         }
       }
     }

@@ -155,7 +155,7 @@ TEST_F(SessionTest, StopRequestsWaitForTheLockToLift) {
   // Escape alone (it counts once the terminal is quiet), then Alt+F4, Ctrl+C,
   // Ctrl+Z, and a key to know all was read.
   Type("\x1b");
-  ASSERT_TRUE(Eventually([&] { return sink_.Refused().size() >= 3; }));
+  ASSERT_TRUE(Eventually([&] { return sink_.Refused().size() >= 4; }));
   Type("\x1b[1;3S\x03\x1a\t");
   ASSERT_TRUE(sink_.WaitForInputs(1));
   // The refused keys are forgotten: none of them is a key press that would
@@ -163,11 +163,13 @@ TEST_F(SessionTest, StopRequestsWaitForTheLockToLift) {
   ASSERT_EQ(sink_.Inputs().size(), 1u);
   EXPECT_EQ(sink_.Inputs().front().code, VK_TAB);
   EXPECT_TRUE(sink_.Stops().empty());  // still running, nothing acted on
-  // Each was refused where the user can see it (SIGTSTP never stops anything).
+  // Each was refused where the user can see it; SIGTSTP never stops anything,
+  // and gets the note that Ctrl+Z gets.
   EXPECT_EQ(sink_.Refused(),
             (std::vector<StopRequest>{StopRequest::kInterrupt, StopRequest::kTerminate,
                                       StopRequest::kInterrupt, StopRequest::kInterrupt,
-                                      StopRequest::kInterrupt, StopRequest::kInterrupt}));
+                                      StopRequest::kInterrupt, StopRequest::kInterrupt,
+                                      StopRequest::kInterrupt}));
   session_->SetLocked(false);
   // The termination was held; the interrupts were refused and are forgotten.
   ASSERT_TRUE(sink_.WaitForStops(1));
