@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/clock/clock.h"
+#include "platform/shell/box_loop.h"
 #include "platform/shell/shift_jis.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/property_sheet.h"
@@ -156,32 +157,15 @@ int WindowFrontEnd::AskMessageBox(const MessageBoxRequest& box) {
   ++boxes_;
   Refresh();
 
-  // The box's own loop: the thread's messages go on (timers, painting) while
-  // the user decides.
-  int chosen = -1;
-  while (chosen < 0) {
+  // The box's own loop: the thread's messages go on while the user decides.
+  shell::BoxLoop loop;
+  loop.refresh = [this] {
     if (mailbox_.HasPending()) Refresh();
-    if (const std::optional<int> answer = mailbox_.TakeAnswer()) {
-      chosen = *answer;
-      break;
-    }
-    if (closeRequested_) {
-      chosen = fallback;  // the program is to end: the box cannot be answered
-      break;
-    }
-    MSG msg;
-    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        chosen = fallback;
-        break;
-      }
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-      continue;
-    }
-    WaitForWork(kForever);
-  }
+  };
+  loop.takeAnswer = [this] { return mailbox_.TakeAnswer(); };
+  loop.ending = [this] { return closeRequested_.load(); };
+  loop.wait = [] { WaitForWork(kForever); };
+  const int chosen = shell::RunBoxLoop(loop, fallback);
   mailbox_.CloseBox();
   --boxes_;
   Refresh();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/shell/box_loop.h"
 #include "platform/term/shell_names.h"
 #include "platform/ui/property_sheet.h"
 
@@ -234,32 +235,15 @@ int TerminalFrontEnd::AskMessageBox(const MessageBoxRequest& box) {
   settled_ = true;
   Refresh();
 
-  // The box's own loop: the thread's messages go on (timers, painting) while
-  // the user decides.
-  int chosen = -1;
-  while (chosen < 0) {
+  // The box's own loop: the thread's messages go on while the user decides.
+  shell::BoxLoop loop;
+  loop.refresh = [this] {
     if (presenter_.HasPending()) Refresh();
-    if (const std::optional<int> answer = presenter_.TakeAnswer()) {
-      chosen = *answer;
-      break;
-    }
-    if (closeRequested_) {
-      chosen = fallback;  // the program is to end: the box cannot be answered
-      break;
-    }
-    MSG msg;
-    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) {
-        PostQuitMessage(static_cast<int>(msg.wParam));
-        chosen = fallback;
-        break;
-      }
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-      continue;
-    }
-    WaitForWork(kForever);
-  }
+  };
+  loop.takeAnswer = [this] { return presenter_.TakeAnswer(); };
+  loop.ending = [this] { return closeRequested_.load(); };
+  loop.wait = [] { WaitForWork(kForever); };
+  const int chosen = shell::RunBoxLoop(loop, fallback);
   presenter_.CloseBox();
   --boxes_;
   Refresh();
