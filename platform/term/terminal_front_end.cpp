@@ -31,11 +31,6 @@ constexpr BoxButton kBoxButtons[] = {
 // shows its state.
 constexpr std::uint32_t kPauseSeenMs = 50;
 
-// What a refused key or interrupt is told, on the page that refused it: the
-// check takes the lock first, the version-up the second time.
-constexpr const char* kCheckRefusedNote = "バージョン確認中は中断できません";
-constexpr const char* kRefusedNote = "バージョンアップ中は中断できません";
-
 // The icon of a message box as a marker that any terminal can draw.
 std::string IconMarker(UINT icon) {
   switch (icon) {
@@ -64,14 +59,14 @@ const BoxButton& ButtonOf(int id) {
 TerminalFrontEnd::TerminalFrontEnd(Display& display, TerminalControl& terminal,
                                    SleepInhibitor* inhibitor)
     : terminal_(terminal),
-      inhibitor_(inhibitor),
+      lock_(inhibitor),
       presenter_(
           display, [this] { RequestClose(); }, [this] { Poke(); }) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() {
   if (sheet_ != nullptr) SetBeforeBlocking(nullptr);
   presenter_.Stop();
-  if (inhibitor_ != nullptr) inhibitor_->Release();
+  lock_.Check(nullptr);
 }
 
 void TerminalFrontEnd::RequestClose() {
@@ -94,7 +89,7 @@ bool TerminalFrontEnd::IsActivePage(HWND hwnd) const {
 }
 
 bool TerminalFrontEnd::CloseIfAsked(HWND sheet) {
-  if (!closeRequested_ || locked_ || boxes_ > 0) return false;
+  if (!closeRequested_ || lock_.Locked() || boxes_ > 0) return false;
   auto* s = dynamic_cast<CPropertySheet*>(CWnd::FromHandle(sheet));
   if (s == nullptr) return false;
   closeRequested_ = false;
@@ -103,34 +98,11 @@ bool TerminalFrontEnd::CloseIfAsked(HWND sheet) {
 }
 
 void TerminalFrontEnd::CheckLock() {
-  const bool locked = IsNavigationLocked(sheet_);
-  if (locked == locked_) return;
-  locked_ = locked;
-  presenter_.SetWorkStart(locked ? std::optional<std::uint64_t>(TheClock().Now()) : std::nullopt);
-  if (locked) {
-    ++lockPeriods_;
-    refusedNote_ = lockPeriods_ == 1 ? kCheckRefusedNote : kRefusedNote;
-  }
-  if (inhibitor_ != nullptr) {
-    if (locked) {
-      inhibitor_->Acquire();
-    } else {
-      ReleaseInhibitor();
-    }
-  }
-  terminal_.SetLocked(locked);
-}
-
-void TerminalFrontEnd::ReleaseInhibitor() {
-  inhibitor_->Release();
-  // Standard error hears of it only when a version-up ran without the lock:
-  // the check takes the lock first, the version-up the second time. Each
-  // thing once.
-  const std::string& note = inhibitor_->Note();
-  if (lockPeriods_ >= 2 && !inhibitor_->WasHeldThroughout() && !note.empty() &&
-      std::find(notes_.begin(), notes_.end(), note) == notes_.end()) {
-    notes_.push_back(note);
-  }
+  if (!lock_.Check(sheet_)) return;
+  presenter_.SetWorkStart(lock_.WorkStart());
+  // What a refused key or interrupt is told, on the page that refused it.
+  if (lock_.Locked()) refusedNote_ = lock_.Note();
+  terminal_.SetLocked(lock_.Locked());
 }
 
 void TerminalFrontEnd::Refresh() {
@@ -177,11 +149,7 @@ void TerminalFrontEnd::SheetClosed(HWND sheet) {
   sheet_ = nullptr;
   pokeSheet_ = nullptr;
   presenter_.SetWorkStart(std::nullopt);
-  if (locked_) {
-    locked_ = false;
-    if (inhibitor_ != nullptr) ReleaseInhibitor();
-    terminal_.SetLocked(false);
-  }
+  if (lock_.Check(nullptr)) terminal_.SetLocked(false);
 }
 
 void TerminalFrontEnd::PageChanged(HWND sheet, int) {
@@ -266,7 +234,7 @@ void TerminalFrontEnd::OnStop(StopRequest request) {
 
 void TerminalFrontEnd::OnRefused(StopRequest) {
   const char* note = refusedNote_.load();
-  presenter_.ShowNote(note != nullptr ? note : kRefusedNote);
+  presenter_.ShowNote(note != nullptr ? note : shell::RefusedNote());
 }
 
 void TerminalFrontEnd::OnResize() {

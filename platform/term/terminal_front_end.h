@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shell/lock_watch.h"
 #include "platform/term/presenter.h"
 #include "platform/term/shell_names.h"
 #include "platform/term/terminal_control.h"
@@ -56,8 +57,8 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   Presenter& Screen() { return presenter_; }
   // Lines for standard error once the terminal is given back: that a
   // version-up ran without the sleep inhibitor, and why.
-  const std::vector<std::string>& Notes() const { return notes_; }
-  bool Locked() const { return locked_; }
+  const std::vector<std::string>& Notes() const { return lock_.Notes(); }
+  bool Locked() const { return lock_.Locked(); }
 
   // ---- FrontEnd (user-interface thread) ----
   void SheetOpened(HWND sheet) override;
@@ -79,7 +80,6 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   // The user-interface thread is about to block.
   void PresentBeforeBlocking(std::uint32_t pauseMs);
   void CheckLock();
-  void ReleaseInhibitor();
   bool IsActivePage(HWND hwnd) const;
   // Ends the sheet if a close was asked for and the lock does not hold.
   bool CloseIfAsked(HWND sheet);
@@ -89,7 +89,7 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   void Poke();
 
   TerminalControl& terminal_;
-  SleepInhibitor* inhibitor_;
+  shell::LockWatch lock_;
   Presenter presenter_;
   WindowTreeReader reader_;
   HWND sheet_ = nullptr;
@@ -98,13 +98,10 @@ class TerminalFrontEnd final : public FrontEnd, public TerminalSession::Sink {
   // idle, it blocked or it asked something): frames are given from then on.
   bool settled_ = false;
   std::atomic<HWND> pokeSheet_{nullptr};
-  bool locked_ = false;
-  int lockPeriods_ = 0;  // how often the lock was taken
-  int boxes_ = 0;        // message boxes open (their loop answers a close request)
+  int boxes_ = 0;  // message boxes open (their loop answers a close request)
   // The note for a key refused under the lock now taken; read by the reader.
   std::atomic<const char*> refusedNote_{nullptr};
   std::atomic<bool> closeRequested_{false};
-  std::vector<std::string> notes_;
 };
 
 }  // namespace norvane::platform::term
