@@ -106,15 +106,27 @@ class RefusedInputTest : public ::testing::TestWithParam<Row> {
     session_->Start(frontEnd_.get());
   }
   void TearDown() override {
-    InstallFrontEnd(previous_);
-    if (frontEnd_) frontEnd_->StopDrawing();
-    session_.reset();
-    frontEnd_.reset();
+    StopSession();
     done_ = true;
     if (slave_ >= 0) close(slave_);
     if (drainer_.joinable()) drainer_.join();
     if (master_ >= 0) close(master_);
   }
+
+  // The terminal's reader and drawing threads reach the clock: they stop
+  // before a clock of the test's goes.
+  void StopSession() {
+    if (frontEnd_ != nullptr) {
+      InstallFrontEnd(previous_);
+      frontEnd_->StopDrawing();
+    }
+    session_.reset();
+    frontEnd_.reset();
+  }
+  struct SessionStopper {
+    RefusedInputTest* test;
+    ~SessionStopper() { test->StopSession(); }
+  };
 
   void Type(const std::string& bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
@@ -144,6 +156,7 @@ TEST_P(RefusedInputTest, ThePageThatFollowsStaysUntilTheUserActs) {
   const Row& row = GetParam();
   auto gate = std::make_shared<testing::GateClock>(InstallClock(nullptr));
   ScopedClock installed(gate);
+  const SessionStopper stopFirst{this};
   const bool toConfirm = row.moment == Moment::kPauseBeforeConfirmPage;
   std::atomic<bool> waiting{false};
   std::atomic<bool> released{false};
