@@ -108,8 +108,9 @@ struct AclEntry {
   std::uint16_t perm = 0;
   std::uint32_t id = 0;
 };
-constexpr std::uint16_t kAclUserObj = 0x01, kAclUser = 0x02, kAclGroupObj = 0x04, kAclGroup = 0x08,
-                        kAclMask = 0x10, kAclOther = 0x20;
+// The tags this judgement reads; the owner's (0x01) and the others' (0x20)
+// entries are the mode's bits, which it reads from the mode.
+constexpr std::uint16_t kAclUser = 0x02, kAclGroupObj = 0x04, kAclGroup = 0x08, kAclMask = 0x10;
 
 std::vector<AclEntry> ReadAcl(const std::string& path) {
   std::uint8_t buffer[4 + 8 * 64];
