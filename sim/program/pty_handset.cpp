@@ -45,7 +45,18 @@ bool PtyHandset::Start(std::string* error) {
 }
 
 bool PtyHandset::Perform(std::string* error) {
-  for (HandsetOutput& out : model_.TakeOutput()) {
+  std::vector<HandsetOutput> outputs = model_.TakeOutput();
+  // A restarting or unplugged handset is gone from the bus at once: every
+  // port it withdraws hangs up before the driver rewrites the registry and
+  // the links, which syncs a file to disk and may take long on a busy
+  // machine. A host must not find one of its ports still open meanwhile,
+  // nor write into it what the handset, already restarting, never reads.
+  for (const HandsetOutput& out : outputs) {
+    if (out.kind != HandsetOutput::Kind::kWithdraw) continue;
+    ptys_[Slot(out.port)].reset();
+    attached_[Slot(out.port)] = false;
+  }
+  for (HandsetOutput& out : outputs) {
     const std::size_t slot = Slot(out.port);
     switch (out.kind) {
       case HandsetOutput::Kind::kSend:
@@ -57,7 +68,7 @@ bool PtyHandset::Perform(std::string* error) {
         if (!driver_.Announce(out.port, out.number, ptys_[slot]->slavePath(), error)) return false;
         break;
       case HandsetOutput::Kind::kWithdraw:
-        ptys_[slot].reset();
+        ptys_[slot].reset();  // one announced since, in the same batch
         attached_[slot] = false;
         if (!driver_.Withdraw(out.port, out.number, error)) return false;
         break;
