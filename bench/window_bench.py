@@ -78,6 +78,22 @@ def time_to_window(norvane, hello, prefix):
     return median(starts), median(hellos)
 
 
+def thread_cpu(pid):
+    """Every thread's name, CPU seconds and voluntary context switches."""
+    threads = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/comm" % (pid, tid)) as f:
+                name = f.read().strip()
+            with open("/proc/%d/task/%s/status" % (pid, tid)) as f:
+                wakes = int([line.split()[1] for line in f
+                             if line.startswith("voluntary_ctxt_switches")][0])
+            threads[int(tid)] = (name, w.cpu_seconds(pid, int(tid)), wakes)
+        except (OSError, IndexError):
+            pass  # the thread has ended
+    return threads
+
+
 def main():
     norvane, sim, package, work, hello = sys.argv[1:6]
     w.work = work
@@ -119,14 +135,22 @@ def main():
             w.xdo("key", "alt+n")
             w.wait_page(Atspi, app, 5, timeout=60)
             time.sleep(2)  # into the transfer
+            threads0 = thread_cpu(wizard.pid)
             gtk0, all0, t0 = w.cpu_seconds(wizard.pid, wizard.pid), w.cpu_seconds(wizard.pid), \
                 time.monotonic()
             time.sleep(SAMPLE_S)  # nothing reads the window meanwhile
             gtk1, all1, t1 = w.cpu_seconds(wizard.pid, wizard.pid), w.cpu_seconds(wizard.pid), \
                 time.monotonic()
+            threads1 = thread_cpu(wizard.pid)
+            for tid, (name, cpu, wakes) in sorted(threads1.items()):
+                cpu0, wakes0 = threads0.get(tid, (name, 0, 0))[1:]
+                print("thread %d %s: %.2f %% of a core, %.0f wake-ups a second"
+                      % (tid, name, 100 * (cpu - cpu0) / (t1 - t0), (wakes - wakes0) / (t1 - t0)),
+                      file=sys.stderr)
             print("the whole program: %.2f %% of a core" % (100 * (all1 - all0) / (t1 - t0)),
                   file=sys.stderr)
             figure("window_gtk_cpu_pct", 100 * (gtk1 - gtk0) / (t1 - t0), 2, 1)
+            figure("window_version_up_cpu_s_per_wall_s", (all1 - all0) / (t1 - t0), 1, 0.005)
         finally:
             # The version-up holds a termination until it has ended: the
             # measurement is over, the run is not needed.
