@@ -12,7 +12,11 @@
   window_gtk_cpu_pct    the CPU of GTK's thread (the process's main thread)
                         in 20 s of the version-up page at real speed, in per
                         cent of one core, against a budget of 2 % (goal
-                        ratio <= 1); the log gives the whole program's too
+                        ratio <= 1); the log gives every thread's
+  window_version_up_cpu_s_per_wall_s
+                        the whole program's CPU seconds in those 20 s against
+                        the wall-clock seconds (goal ratio <= 0.005, as the
+                        terminal's version_up_real_speed_cpu_s_per_wall_s)
 
     window_bench.py NORVANE HV82TL_SIM PACKAGE WORKDIR GTK_HELLO
 
@@ -32,9 +36,9 @@ SAMPLE_S = 20
 STARTS = 5
 
 
-def figure(name, ours, ref, goal):
-    print("%s ours=%.2f ref=%.2f ratio=%.3f goal<=%g" % (name, ours, ref, ours / ref, goal),
-          flush=True)
+def figure(name, ours, ref, goal, decimals=2):
+    print("%s ours=%.*f ref=%.*f ratio=%.*f goal<=%g"
+          % (name, decimals, ours, decimals, ref, decimals + 1, ours / ref, goal), flush=True)
 
 
 def median(values):
@@ -150,7 +154,7 @@ def main():
             print("the whole program: %.2f %% of a core" % (100 * (all1 - all0) / (t1 - t0)),
                   file=sys.stderr)
             figure("window_gtk_cpu_pct", 100 * (gtk1 - gtk0) / (t1 - t0), 2, 1)
-            figure("window_version_up_cpu_s_per_wall_s", (all1 - all0) / (t1 - t0), 1, 0.005)
+            figure("window_version_up_cpu_s_per_wall_s", all1 - all0, t1 - t0, 0.005, 3)
         finally:
             # The version-up holds a termination until it has ended: the
             # measurement is over, the run is not needed.
