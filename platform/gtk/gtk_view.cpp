@@ -121,8 +121,7 @@ void SetPicture(GtkWidget* area, const shell::PixelSurface& pixels) {
   if (picture == nullptr || picture->pixels.width != pixels.width ||
       picture->pixels.height != pixels.height) {
     picture = new Picture;  // owned by the drawing area from here
-    picture->surface =
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+    picture->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
     g_object_set_data(G_OBJECT(area), kPictureKey, picture);
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area), DrawPicture, picture,
                                    [](gpointer p) { delete static_cast<Picture*>(p); });
