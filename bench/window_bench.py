@@ -12,7 +12,11 @@
   window_gtk_cpu_pct    the CPU of GTK's thread (the process's main thread)
                         in 20 s of the version-up page at real speed, in per
                         cent of one core, against a budget of 2 % (goal
-                        ratio <= 1); the log gives the whole program's too
+                        ratio <= 1); the log gives every thread's
+  window_version_up_cpu_s_per_wall_s
+                        the whole program's CPU seconds in those 20 s against
+                        the wall-clock seconds (goal ratio <= 0.005, as the
+                        terminal's version_up_real_speed_cpu_s_per_wall_s)
 
     window_bench.py NORVANE HV82TL_SIM PACKAGE WORKDIR GTK_HELLO
 
@@ -32,9 +36,9 @@ SAMPLE_S = 20
 STARTS = 5
 
 
-def figure(name, ours, ref, goal):
-    print("%s ours=%.2f ref=%.2f ratio=%.3f goal<=%g" % (name, ours, ref, ours / ref, goal),
-          flush=True)
+def figure(name, ours, ref, goal, decimals=2):
+    print("%s ours=%.*f ref=%.*f ratio=%.*f goal<=%g"
+          % (name, decimals, ours, decimals, ref, decimals + 1, ours / ref, goal), flush=True)
 
 
 def median(values):
@@ -78,6 +82,22 @@ def time_to_window(norvane, hello, prefix):
     return median(starts), median(hellos)
 
 
+def thread_cpu(pid):
+    """Every thread's name, CPU seconds and voluntary context switches."""
+    threads = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/comm" % (pid, tid)) as f:
+                name = f.read().strip()
+            with open("/proc/%d/task/%s/status" % (pid, tid)) as f:
+                wakes = int([line.split()[1] for line in f
+                             if line.startswith("voluntary_ctxt_switches")][0])
+            threads[int(tid)] = (name, w.cpu_seconds(pid, int(tid)), wakes)
+        except (OSError, IndexError):
+            pass  # the thread has ended
+    return threads
+
+
 def main():
     norvane, sim, package, work, hello = sys.argv[1:6]
     w.work = work
@@ -119,14 +139,22 @@ def main():
             w.xdo("key", "alt+n")
             w.wait_page(Atspi, app, 5, timeout=60)
             time.sleep(2)  # into the transfer
+            threads0 = thread_cpu(wizard.pid)
             gtk0, all0, t0 = w.cpu_seconds(wizard.pid, wizard.pid), w.cpu_seconds(wizard.pid), \
                 time.monotonic()
             time.sleep(SAMPLE_S)  # nothing reads the window meanwhile
             gtk1, all1, t1 = w.cpu_seconds(wizard.pid, wizard.pid), w.cpu_seconds(wizard.pid), \
                 time.monotonic()
+            threads1 = thread_cpu(wizard.pid)
+            for tid, (name, cpu, wakes) in sorted(threads1.items()):
+                cpu0, wakes0 = threads0.get(tid, (name, 0, 0))[1:]
+                print("thread %d %s: %.2f %% of a core, %.0f wake-ups a second"
+                      % (tid, name, 100 * (cpu - cpu0) / (t1 - t0), (wakes - wakes0) / (t1 - t0)),
+                      file=sys.stderr)
             print("the whole program: %.2f %% of a core" % (100 * (all1 - all0) / (t1 - t0)),
                   file=sys.stderr)
             figure("window_gtk_cpu_pct", 100 * (gtk1 - gtk0) / (t1 - t0), 2, 1)
+            figure("window_version_up_cpu_s_per_wall_s", all1 - all0, t1 - t0, 0.005, 3)
         finally:
             # The version-up holds a termination until it has ended: the
             # measurement is over, the run is not needed.

@@ -86,8 +86,8 @@ struct Picture {
   }
 };
 
-cairo_surface_t* SurfaceOf(const shell::PixelSurface& p) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.width, p.height);
+// Into a surface of the picture's size.
+void CopyPixels(const shell::PixelSurface& p, cairo_surface_t* s) {
   cairo_surface_flush(s);
   unsigned char* data = cairo_image_surface_get_data(s);
   const int stride = cairo_image_surface_get_stride(s);
@@ -99,7 +99,6 @@ cairo_surface_t* SurfaceOf(const shell::PixelSurface& p) {
     }
   }
   cairo_surface_mark_dirty(s);
-  return s;
 }
 
 // Centred in its place (the animation's box is larger than its clip), on
@@ -113,12 +112,22 @@ void DrawPicture(GtkDrawingArea*, cairo_t* cr, int width, int height, gpointer d
   cairo_paint(cr);
 }
 
+constexpr const char* kPictureKey = "norvane-picture";
+
+// An animation's next frame is written into the surface of the last one:
+// the area keeps its drawing function, and nothing is allocated per frame.
 void SetPicture(GtkWidget* area, const shell::PixelSurface& pixels) {
-  auto* picture = new Picture;  // owned by the drawing area from here
+  auto* picture = static_cast<Picture*>(g_object_get_data(G_OBJECT(area), kPictureKey));
+  if (picture == nullptr || picture->pixels.width != pixels.width ||
+      picture->pixels.height != pixels.height) {
+    picture = new Picture;  // owned by the drawing area from here
+    picture->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels.width, pixels.height);
+    g_object_set_data(G_OBJECT(area), kPictureKey, picture);
+    gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area), DrawPicture, picture,
+                                   [](gpointer p) { delete static_cast<Picture*>(p); });
+  }
   picture->pixels = pixels;
-  picture->surface = SurfaceOf(picture->pixels);
-  gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(area), DrawPicture, picture,
-                                 [](gpointer p) { delete static_cast<Picture*>(p); });
+  CopyPixels(picture->pixels, picture->surface);
   gtk_widget_queue_draw(area);
 }
 

@@ -90,6 +90,12 @@ std::unique_ptr<WindowProgram> WindowProgram::Open(std::string* why) {
   }
   // The desktop (and its accessibility interface) knows the program by name.
   g_set_prgname("norvane");
+  // The window is a small dialog whose only motion is a 10-frame animation
+  // and a bar: GTK's cairo renderer draws it on the main thread alone, where
+  // its OpenGL renderer keeps a GL context (on a display without a graphics
+  // card, a dozen software rasteriser threads) awake for every frame, five
+  // times the CPU. A renderer the user names stays theirs.
+  g_setenv("GSK_RENDERER", "cairo", FALSE);
   if (!gtk_init_check()) {
     if (why != nullptr) *why = "the display cannot be opened";
     return nullptr;

@@ -1,6 +1,7 @@
 #include "platform/shell/side_picture.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/ui/window.h"
 
@@ -24,10 +25,24 @@ std::uint32_t ToRgb(COLORREF c) {
          (static_cast<std::uint32_t>(GetGValue(c)) << 8) | GetBValue(c);
 }
 
+int StripWidth(const Surface& page) {
+  return std::min<int>(DialogUnitsToPixelsX(kStripUnits), page.width());
+}
+
 }  // namespace
 
+bool SameSideStrip(const Surface& a, const Surface& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return false;
+  const std::size_t row = static_cast<std::size_t>(a.width()) * 3;
+  const std::size_t strip = static_cast<std::size_t>(StripWidth(a)) * 3;
+  for (std::size_t y = 0; y < static_cast<std::size_t>(a.height()); ++y) {
+    if (std::memcmp(a.rgb().data() + y * row, b.rgb().data() + y * row, strip) != 0) return false;
+  }
+  return true;
+}
+
 std::optional<PixelSurface> SidePictureOf(const Surface& page, COLORREF background) {
-  const int strip = std::min<int>(DialogUnitsToPixelsX(kStripUnits), page.width());
+  const int strip = StripWidth(page);
   const std::uint32_t back = ToRgb(background);
   int width = 0;
   int height = 0;

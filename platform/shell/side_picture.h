@@ -16,6 +16,10 @@ namespace norvane::platform::shell {
 // so that the picture keeps its scale; nullopt when nothing is painted there.
 std::optional<PixelSurface> SidePictureOf(const Surface& page, COLORREF background);
 
+// Whether two of a page's surfaces hold the same strip (and so the same side
+// picture): only the strip is compared, not the page's controls beside it.
+bool SameSideStrip(const Surface& a, const Surface& b);
+
 // All of a surface (the animation's frame), as 0xRRGGBB pixels, with the
 // page's background colour turned white in the same way: a clip drawn on the
 // dialog's face colour blends into the terminal as it blends into the page.

@@ -132,10 +132,14 @@ const std::string& WindowTreeReader::Utf8(const std::string& shiftJis) {
 std::shared_ptr<const PixelSurface> WindowTreeReader::SidePicture(HWND page) {
   const Surface* surface = GetWindowSurface(page);
   if (surface == nullptr) return nullptr;
-  if (picture_ != nullptr && *surface == pictureSource_) return picture_;
-  std::optional<PixelSurface> picture = SidePictureOf(*surface, GetSysColor(COLOR_BTNFACE));
-  if (!picture) return nullptr;
+  if (pictureRead_ && SameSideStrip(*surface, pictureSource_)) return picture_;
   pictureSource_ = *surface;
+  pictureRead_ = true;
+  std::optional<PixelSurface> picture = SidePictureOf(*surface, GetSysColor(COLOR_BTNFACE));
+  if (!picture) {
+    picture_ = nullptr;
+    return nullptr;
+  }
   // The same pixels keep the same object, so that the screen keeps the cells
   // it made of them.
   if (picture_ == nullptr || picture_->width != picture->width ||
@@ -143,6 +147,16 @@ std::shared_ptr<const PixelSurface> WindowTreeReader::SidePicture(HWND page) {
     picture_ = std::make_shared<const PixelSurface>(std::move(*picture));
   }
   return picture_;
+}
+
+const PixelSurface& WindowTreeReader::FramePixels(HWND animation, const Surface& frame) {
+  if (frames_.size() > 8 && frames_.find(animation) == frames_.end()) frames_.clear();
+  Frame& known = frames_[animation];
+  if (known.pixels.width == 0 || !(known.source == frame)) {
+    known.source = frame;
+    known.pixels = PixelsOf(frame, GetSysColor(COLOR_BTNFACE));
+  }
+  return known.pixels;
 }
 
 std::shared_ptr<const IconPixels> WindowTreeReader::Icon(HWND sheet) {
@@ -203,7 +217,7 @@ SheetSnapshot WindowTreeReader::Read(HWND sheetWindow) {
         case ControlKind::kAnimation:
           c.playing = SendMessage(child, ACM_ISPLAYING, 0, 0) != FALSE;
           if (const Surface* frame = GetWindowSurface(child); frame && frame->width() > 0) {
-            c.picture = PixelsOf(*frame, GetSysColor(COLOR_BTNFACE));
+            c.picture = FramePixels(child, *frame);
           }
           break;
         default:

@@ -27,6 +27,7 @@ class WindowTreeReader {
   // the next.
   const std::string& Utf8(const std::string& shiftJis);
   std::shared_ptr<const PixelSurface> SidePicture(HWND page);
+  const PixelSurface& FramePixels(HWND animation, const Surface& frame);
   std::shared_ptr<const IconPixels> Icon(HWND sheet);
 
   std::unordered_map<std::string, std::string> texts_;
@@ -34,6 +35,14 @@ class WindowTreeReader {
   // The page's pixels that picture_ was found in: a page that has not
   // repainted is not searched again.
   Surface pictureSource_;
+  bool pictureRead_ = false;  // pictureSource_ has been searched (a page may have none)
+  // Each animation's last frame and its pixels: a frame that has not changed
+  // is not converted again.
+  struct Frame {
+    Surface source;
+    PixelSurface pixels;
+  };
+  std::unordered_map<HWND, Frame> frames_;
   HICON iconOf_ = nullptr;  // the icon that icon_ was read from
   std::shared_ptr<const IconPixels> icon_;
 };

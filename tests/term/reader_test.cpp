@@ -141,6 +141,21 @@ TEST(SidePicture, NothingPaintedInTheStripIsNoPicture) {
   EXPECT_EQ(frame.At(50, 20), kTransparentWhite);
 }
 
+// A page is searched again for its picture only when its strip has changed:
+// a control beside it that repaints (the animation, the bar) is no reason.
+TEST(SidePicture, OnlyTheStripDecidesWhetherThePictureIsTheSame) {
+  const Surface page(120, 30, RGB(240, 240, 240));
+  Surface beside = page;
+  beside.SetPixel(100, 10, RGB(0, 0, 0));
+  Surface inStrip = page;
+  inStrip.SetPixel(3, 29, RGB(1, 2, 3));
+  EXPECT_TRUE(shell::SameSideStrip(page, page));
+  EXPECT_TRUE(shell::SameSideStrip(page, beside));
+  EXPECT_FALSE(shell::SameSideStrip(page, inStrip));
+  EXPECT_FALSE(shell::SameSideStrip(page, Surface(120, 31, RGB(240, 240, 240))));
+  EXPECT_FALSE(shell::SameSideStrip(page, Surface(121, 30, RGB(240, 240, 240))));
+}
+
 TEST(Mnemonics, TheMarkIsDroppedAndADoubledOneKept) {
   EXPECT_EQ(WithoutMnemonic("&Next >"), "Next >");
   EXPECT_EQ(WithoutMnemonic("Save && go"), "Save & go");
