@@ -20,6 +20,7 @@
 #include "tests/term/dialog_pages.h"
 #include "tests/term/gate_clock.h"
 #include "tests/term/input_events.h"
+#include "tests/term/screen_checks.h"
 #include "tests/term/wizard_fixture.h"
 
 namespace norvane::platform::term {
@@ -103,28 +104,6 @@ class FakeTerminal final : public TerminalControl {
   InterruptPolicy policy_;
   std::vector<bool> locks_;
 };
-
-bool Shows(const CellGrid& grid, const std::string& text) {
-  for (int r = 0; r < grid.Rows(); ++r) {
-    if (grid.RowText(r).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-// The cell where `text` starts on screen, or {-1, -1}.
-std::pair<int, int> Find(const CellGrid& grid, const std::string& text) {
-  for (int r = 0; r < grid.Rows(); ++r) {
-    std::string row;
-    std::vector<int> columnOf;  // byte offset in `row` -> column
-    for (int c = 0; c < grid.Columns(); ++c) {
-      for (std::size_t i = 0; i < grid.At(c, r).glyph.size(); ++i) columnOf.push_back(c);
-      row += grid.At(c, r).glyph;
-    }
-    const std::size_t at = row.find(text);
-    if (at != std::string::npos) return {columnOf[at], r};
-  }
-  return {-1, -1};
-}
 
 // The welcome page's side picture: red over a band of the page background
 // over blue.

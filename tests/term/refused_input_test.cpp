@@ -24,11 +24,15 @@
 #include "platform/term/terminal_session.h"
 #include "tests/term/dialog_pages.h"
 #include "tests/term/gate_clock.h"
+#include "tests/term/screen_checks.h"
+#include "tests/term/terminal_pty.h"
 #include "tests/term/wizard_fixture.h"
 
 namespace norvane::platform::term {
 namespace {
 
+using testing::Find;
+using testing::Shows;
 using testing::U8;
 
 enum class Act { kEscape, kCtrlC, kAltN, kClickCancel };
@@ -56,50 +60,13 @@ bool Eventually(const std::function<bool()>& done) {
   return done();
 }
 
-bool Shows(const CellGrid& grid, const std::string& text) {
-  for (int r = 0; r < grid.Rows(); ++r) {
-    if (grid.RowText(r).find(text) != std::string::npos) return true;
-  }
-  return false;
-}
-
-// The cell where `text` starts on screen, or {-1, -1}.
-std::pair<int, int> Find(const CellGrid& grid, const std::string& text) {
-  for (int r = 0; r < grid.Rows(); ++r) {
-    std::string row;
-    std::vector<int> columnOf;
-    for (int c = 0; c < grid.Columns(); ++c) {
-      for (std::size_t i = 0; i < grid.At(c, r).glyph.size(); ++i) columnOf.push_back(c);
-      row += grid.At(c, r).glyph;
-    }
-    const std::size_t at = row.find(text);
-    if (at != std::string::npos) return {columnOf[at], r};
-  }
-  return {-1, -1};
-}
-
 class RefusedInputTest : public ::testing::TestWithParam<Row> {
  protected:
   void SetUp() override {
     setenv("TERM", "xterm-256color", 1);
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(slave_, 0);
-    winsize size{};
-    size.ws_row = 40;
-    size.ws_col = 100;
-    ASSERT_EQ(ioctl(slave_, TIOCSWINSZ, &size), 0);
-    // What the screen writes must not fill the pty: read it away.
-    drainer_ = std::thread([fd = master_, this] {
-      char buffer[4096];
-      while (!done_ && read(fd, buffer, sizeof buffer) > 0) {
-      }
-    });
+    ASSERT_NO_FATAL_FAILURE(pty_.Open(40, 100));
     std::string why;
-    session_ = TerminalSession::Open(slave_, &why);
+    session_ = TerminalSession::Open(pty_.slave(), &why);
     ASSERT_TRUE(session_) << why;
     frontEnd_ = std::make_unique<TerminalFrontEnd>(session_->Screen(), *session_, nullptr);
     previous_ = InstallFrontEnd(frontEnd_.get());
@@ -107,10 +74,7 @@ class RefusedInputTest : public ::testing::TestWithParam<Row> {
   }
   void TearDown() override {
     StopSession();
-    done_ = true;
-    if (slave_ >= 0) close(slave_);
-    if (drainer_.joinable()) drainer_.join();
-    if (master_ >= 0) close(master_);
+    pty_.Close();
   }
 
   // The terminal's reader and drawing threads reach the clock: they stop
@@ -128,9 +92,7 @@ class RefusedInputTest : public ::testing::TestWithParam<Row> {
     ~SessionStopper() { test->StopSession(); }
   };
 
-  void Type(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
+  void Type(const std::string& bytes) { pty_.Type(bytes); }
   bool See(const std::string& text) {
     if (frontEnd_->Screen().WaitForFrame([&](const CellGrid& g) { return Shows(g, text); })) {
       return true;
@@ -143,10 +105,7 @@ class RefusedInputTest : public ::testing::TestWithParam<Row> {
 
   testing::WizardResources resources_;
   testing::WizardSheet sheet_;
-  int master_ = -1;
-  int slave_ = -1;
-  std::atomic<bool> done_{false};
-  std::thread drainer_;
+  testing::TerminalPty pty_;
   std::unique_ptr<TerminalSession> session_;
   std::unique_ptr<TerminalFrontEnd> frontEnd_;
   FrontEnd* previous_ = nullptr;

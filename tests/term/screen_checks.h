@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/term/cell_grid.h"
 #include "platform/term/display_width.h"
@@ -22,6 +24,29 @@ inline bool Inside(const CellRect& inner, const CellRect& outer) {
 
 inline bool Overlap(const CellRect& a, const CellRect& b) {
   return a.column < b.Right() && b.column < a.Right() && a.row < b.Bottom() && b.row < a.Bottom();
+}
+
+// Whether `text` stands on one of the screen's rows.
+inline bool Shows(const CellGrid& grid, const std::string& text) {
+  for (int r = 0; r < grid.Rows(); ++r) {
+    if (grid.RowText(r).find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The cell where `text` starts on screen, or {-1, -1}.
+inline std::pair<int, int> Find(const CellGrid& grid, const std::string& text) {
+  for (int r = 0; r < grid.Rows(); ++r) {
+    std::string row;
+    std::vector<int> columnOf;  // byte offset in `row` -> column
+    for (int c = 0; c < grid.Columns(); ++c) {
+      for (std::size_t i = 0; i < grid.At(c, r).glyph.size(); ++i) columnOf.push_back(c);
+      row += grid.At(c, r).glyph;
+    }
+    const std::size_t at = row.find(text);
+    if (at != std::string::npos) return {columnOf[at], r};
+  }
+  return {-1, -1};
 }
 
 inline std::string ScreenText(const CellGrid& grid) {

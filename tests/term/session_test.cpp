@@ -20,6 +20,7 @@
 
 #include "platform/term/terminal_session.h"
 #include "platform/win/messages.h"
+#include "tests/term/terminal_pty.h"
 
 namespace norvane::platform::term {
 namespace {
@@ -93,34 +94,15 @@ class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("TERM", "xterm-256color", 1);
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(slave_, 0);
-    // The screen's output must not fill the pty: read it away.
-    drainer_ = std::thread([fd = master_, this] {
-      char buffer[4096];
-      while (!done_ && read(fd, buffer, sizeof buffer) > 0) {
-      }
-    });
+    ASSERT_NO_FATAL_FAILURE(pty_.Open());
   }
   void TearDown() override {
     session_.reset();
-    done_ = true;
-    close(slave_);
-    if (drainer_.joinable()) drainer_.join();
-    close(master_);
+    pty_.Close();
   }
-  void Type(const std::string& bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
+  void Type(const std::string& bytes) { pty_.Type(bytes); }
 
-  int master_ = -1;
-  int slave_ = -1;
-  std::atomic<bool> done_{false};
-  std::thread drainer_;
+  testing::TerminalPty pty_;
   std::unique_ptr<TerminalSession> session_;
   RecordingSink sink_;
 };
@@ -128,7 +110,7 @@ class SessionTest : public ::testing::Test {
 TEST_F(SessionTest, KeysTypedBeforeTheStartAreTheStartupKeysAndNotInput) {
   Type("\x1b[1;6D");  // Ctrl+Shift+Left, typed while the program starts
   std::string why;
-  session_ = TerminalSession::Open(slave_, &why);
+  session_ = TerminalSession::Open(pty_.slave(), &why);
   ASSERT_TRUE(session_) << why;
   EXPECT_TRUE(session_->Startup().IsHeld(VK_CONTROL));
   EXPECT_TRUE(session_->Startup().IsHeld(VK_SHIFT));
@@ -144,7 +126,7 @@ TEST_F(SessionTest, KeysTypedBeforeTheStartAreTheStartupKeysAndNotInput) {
 
 TEST_F(SessionTest, StopRequestsWaitForTheLockToLift) {
   std::string why;
-  session_ = TerminalSession::Open(slave_, &why);
+  session_ = TerminalSession::Open(pty_.slave(), &why);
   ASSERT_TRUE(session_) << why;
   session_->Start(&sink_);
   session_->EndStartup();
@@ -185,9 +167,9 @@ TEST_F(SessionTest, StopRequestsWaitForTheLockToLift) {
 
 TEST_F(SessionTest, AHangUpSignalWaitsLikeTheRestAndTheTerminalIsRestored) {
   termios before{};
-  ASSERT_EQ(tcgetattr(slave_, &before), 0);
+  ASSERT_EQ(tcgetattr(pty_.slave(), &before), 0);
   std::string why;
-  session_ = TerminalSession::Open(slave_, &why);
+  session_ = TerminalSession::Open(pty_.slave(), &why);
   ASSERT_TRUE(session_) << why;
   session_->Start(&sink_);
   session_->EndStartup();
@@ -203,7 +185,7 @@ TEST_F(SessionTest, AHangUpSignalWaitsLikeTheRestAndTheTerminalIsRestored) {
   EXPECT_EQ(sink_.Stops(), std::vector<StopRequest>{StopRequest::kHangup});
   session_.reset();
   termios after{};
-  ASSERT_EQ(tcgetattr(slave_, &after), 0);
+  ASSERT_EQ(tcgetattr(pty_.slave(), &after), 0);
   EXPECT_EQ(after.c_lflag & (ECHO | ICANON | ISIG), before.c_lflag & (ECHO | ICANON | ISIG));
 }
 
