@@ -42,10 +42,6 @@ using namespace platform;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-CVerUpSheet* VerUpSheet(HeadlessFrontEnd& ui) {
-  return dynamic_cast<CVerUpSheet*>(ui.SheetObject());
-}
-
 // Runs a sheet that starts on `page`, as the program would build it.
 INT_PTR RunSheetFrom(int page) {
   CVerUpSheet sheet("バージョンアップツール", nullptr, static_cast<UINT>(page));

@@ -24,10 +24,6 @@ namespace {
 using namespace platform;
 using ::testing::IsEmpty;
 
-CVerUpSheet* VerUpSheet(HeadlessFrontEnd& ui) {
-  return dynamic_cast<CVerUpSheet*>(ui.SheetObject());
-}
-
 struct KeysRow {
   const char* name;
   std::vector<int> atStart;  // held while the program starts

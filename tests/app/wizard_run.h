@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ver_up_sheet.h"
 #include "common/result_code.h"
 #include "platform/clock/virtual_clock.h"
 #include "platform/res/resource.h"
@@ -86,5 +87,10 @@ class WizardRun {
   platform::HeadlessFrontEnd ui_;
   SeenRecorder recorder_;
 };
+
+// The wizard's sheet as the front-end runs it.
+inline CVerUpSheet* VerUpSheet(platform::HeadlessFrontEnd& ui) {
+  return dynamic_cast<CVerUpSheet*>(ui.SheetObject());
+}
 
 }  // namespace norvane::app::test

@@ -5,6 +5,7 @@
 #include "protocol/command_header.h"
 #include "protocol/download_command.h"
 #include "tests/protocol/support/link_fixture.h"
+#include "tests/protocol/support/wire_bytes.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using norvane::testing::kWriteMs;
 using norvane::testing::ToBytes;
 using Frame = norvane::testing::ScriptedPeer::Frame;
 
-constexpr std::uint8_t NAK = 0x15, ACK = 0x06, CAN = 0x18;
+using namespace norvane::testing::wire;
 
 Bytes FrameOf(std::string_view tag, bool reset) {
   const CommandHeader header = BuildCommandHeader(tag, reset);

@@ -9,6 +9,7 @@
 #include "protocol/ffs_write.h"
 #include "protocol/pre_loader.h"
 #include "tests/protocol/support/link_fixture.h"
+#include "tests/protocol/support/wire_bytes.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ using namespace norvane::protocol;
 using namespace norvane::common;
 using norvane::testing::Bytes;
 
-constexpr std::uint8_t NAK = 0x15;
+using namespace norvane::testing::wire;
 
 enum class Phase { kPreLoader, kFFS };
 

@@ -16,13 +16,14 @@
 #include "protocol/xmodem_download.h"
 #include "tests/link/support.h"
 #include "tests/protocol/support/recording_window.h"
+#include "tests/protocol/support/wire_bytes.h"
 
 namespace {
 
 using namespace norvane;
 using linktest::Bytes;
 
-constexpr std::uint8_t NAK = 0x15, ACK = 0x06, END = 0x04;
+using namespace norvane::testing::wire;
 constexpr std::uint32_t kPort = 8;
 // The end pause of a transfer (6,000 ms) lasts 300 ms, time enough for the
 // read thread of a loaded machine to deliver what came meanwhile; the

@@ -161,13 +161,13 @@ INSTANTIATE_TEST_SUITE_P(
 // An ARM image whose third block ends where the flash has its gap.
 constexpr std::uint32_t kBase = kGapAddress - 2 * 1024;
 
-struct GapCase {
+struct SimGapCase {
   const char* name;
   std::vector<sim::NakFault> naks;
-  friend std::ostream& operator<<(std::ostream& os, const GapCase& c) { return os << c.name; }
+  friend std::ostream& operator<<(std::ostream& os, const SimGapCase& c) { return os << c.name; }
 };
 
-class SimGapTest : public SimTransferTest, public ::testing::WithParamInterface<GapCase> {};
+class SimGapTest : public SimTransferTest, public ::testing::WithParamInterface<SimGapCase> {};
 
 TEST_P(SimGapTest, FifteenMebibytesLeftOutAndTheRestAfterTheGap) {
   sim::HandsetOptions options;
@@ -183,9 +183,9 @@ TEST_P(SimGapTest, FifteenMebibytesLeftOutAndTheRestAfterTheGap) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Gap, SimGapTest,
-                         ::testing::Values(GapCase{"clean", {}},
-                                           GapCase{"nak_on_the_block_before_the_gap",
-                                                   {{{1, 3}, 1}}}),
+                         ::testing::Values(SimGapCase{"clean", {}},
+                                           SimGapCase{"nak_on_the_block_before_the_gap",
+                                                      {{{1, 3}, 1}}}),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(SimTransferTest, NoGapSkipSendsTheImageWhole) {

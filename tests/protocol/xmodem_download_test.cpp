@@ -10,6 +10,7 @@
 #include "protocol/block_frame.h"
 #include "protocol/xmodem_download.h"
 #include "tests/protocol/support/link_fixture.h"
+#include "tests/protocol/support/wire_bytes.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using norvane::testing::Bytes;
 using norvane::testing::kWriteMs;
 using Frame = norvane::testing::ScriptedPeer::Frame;
 
-constexpr std::uint8_t NAK = 0x15, ACK = 0x06, CAN = 0x18;
+using namespace norvane::testing::wire;
 
 Bytes Image(std::size_t size) {
   Bytes image(size);

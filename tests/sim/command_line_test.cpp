@@ -8,10 +8,6 @@
 namespace norvane::sim::test {
 namespace {
 
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 class CommandLineTest : public testing::Test {
  protected:
   explicit CommandLineTest(HandsetOptions options = {}) : h(std::move(options)) {

@@ -8,12 +8,6 @@
 namespace norvane::sim::test {
 namespace {
 
-constexpr std::uint8_t kAck = 0x06, kNak = 0x15, kCan = 0x18;
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 HandsetOptions With(Faults faults) {
   HandsetOptions options;
   options.faults = std::move(faults);

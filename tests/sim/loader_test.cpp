@@ -10,8 +10,6 @@
 namespace norvane::sim::test {
 namespace {
 
-constexpr std::uint8_t kAck = 0x06, kNak = 0x15, kCan = 0x18;
-
 Bytes Bytes1(std::uint8_t b) {
   return Bytes{b};
 }

@@ -3,13 +3,10 @@
 
 #include "sim/model/sha256.h"
 #include "sim/report_json.h"
+#include "wire_builders.h"
 
 namespace norvane::sim::test {
 namespace {
-
-bool Has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
 
 TEST(ReportJsonTest, ComparesEachImageWithThePackageByteForByte) {
   HandsetReport report;

@@ -10,6 +10,14 @@ namespace norvane::sim::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// What the loader answers a frame with.
+inline constexpr std::uint8_t kAck = 0x06, kNak = 0x15, kCan = 0x18;
+
+// Whether a text (an answer on the command line, a report) holds `part`.
+inline bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 inline Bytes ToBytes(const std::string& text) {
   return Bytes(text.begin(), text.end());
 }

@@ -136,4 +136,9 @@ class HeadlessFrontEnd final : public FrontEnd {
   std::vector<Watcher> watchers_;
 };
 
+// A step's condition that holds at once: the step acts on its first turn.
+inline bool Always(HeadlessFrontEnd&) {
+  return true;
+}
+
 }  // namespace norvane::platform

@@ -52,7 +52,7 @@ inline PageView Page(int width, int height, std::vector<ControlView> controls,
   return v;
 }
 
-inline std::string AgreementText() {
+inline std::string AgreementTextU8() {
   std::string text;
   for (int i = 1; i <= 40; ++i) {
     text += U8(u8"第") + std::to_string(i) +
@@ -73,7 +73,7 @@ inline std::vector<PageView> AllPages() {
                    u8"上作業を進めてください。\r\n\r\nバージョンアップ作業を終了させる場合には「キ"
                    u8"ャンセル」をクリックしてください。")}));
   ControlView edit = Of(ControlKind::kEdit, {60, 6, 211, 165}, u8"", 1007);
-  edit.text = AgreementText();
+  edit.text = AgreementTextU8();
   ControlView group = Of(ControlKind::kGroupBox, {79, 167, 154, 17}, u8"", 0);
   group.visible = false;
   pages.push_back(

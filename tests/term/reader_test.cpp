@@ -19,10 +19,6 @@ using testing::U8;
 using testing::WizardResources;
 using testing::WizardSheet;
 
-bool Always(HeadlessFrontEnd&) {
-  return true;
-}
-
 class ReaderTest : public ::testing::Test {
  protected:
   WizardResources resources_;

@@ -40,10 +40,6 @@ std::string TenLines() {
   return text;
 }
 
-bool Always(HeadlessFrontEnd&) {
-  return true;
-}
-
 class ControlsTest : public UiTest {
  protected:
   void SetUp() override {

@@ -20,10 +20,6 @@ ControlTemplate Label(int id, const char* text) {
   return {ControlKind::Static, id, WS_VISIBLE | SS_LEFT, 0, 60, 6, 100, 8, text};
 }
 
-bool Always(HeadlessFrontEnd&) {
-  return true;
-}
-
 // What the sheet's lock does on the two progress pages: no Cancel, a greyed
 // Close item, no wizard button.
 void EnableNavigation(CPropertySheet* sheet, bool enable) {
