@@ -21,12 +21,14 @@ Cell& CellGrid::Mutable(int column, int row) {
                 static_cast<std::size_t>(column)];
 }
 
+CellGlyph& CellGlyph::operator=(std::string_view utf8) {
+  size_ = static_cast<std::uint8_t>(std::min(utf8.size(), sizeof bytes_));
+  std::copy_n(utf8.data(), size_, bytes_);
+  return *this;
+}
+
 void CellGrid::Clear() {
-  // In place: a grid cleared for every frame keeps its cells' storage.
-  for (Cell& cell : cells_) {
-    if (cell.glyph.size() != 1 || cell.glyph[0] != ' ') cell.glyph.assign(1, ' ');
-    cell.style = Style{};
-  }
+  std::fill(cells_.begin(), cells_.end(), Cell{});
 }
 
 void CellGrid::CopyCells(const CellGrid& from, int row, int first, int last) {
@@ -117,7 +119,7 @@ void CellGrid::Restyle(int column, int row, int width, const Style& style) {
 
 std::string CellGrid::RowText(int row) const {
   std::string text;
-  for (int x = 0; x < columns_; ++x) text += At(x, row).glyph;
+  for (int x = 0; x < columns_; ++x) text += std::string_view(At(x, row).glyph);
   return text;
 }
 

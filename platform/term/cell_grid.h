@@ -27,9 +27,41 @@ struct Style {
   bool operator==(const Style&) const = default;
 };
 
+// One character in UTF-8 (at most four bytes; a longer text is cut), kept
+// in the cell itself: a frame is four thousand cells or so, cleared, painted
+// and compared with the one before for every frame, and a cell that holds
+// its bytes costs none of that an allocation or a pointer to follow.
+class CellGlyph {
+ public:
+  CellGlyph() = default;  // a blank
+  CellGlyph(std::string_view utf8) { *this = utf8; }
+  CellGlyph& operator=(std::string_view utf8);
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char operator[](std::size_t i) const { return bytes_[i]; }
+  void clear() { size_ = 0; }
+  operator std::string_view() const { return {bytes_, size_}; }
+
+  bool operator==(const CellGlyph& other) const {
+    return size_ == other.size_ && std::string_view(*this) == std::string_view(other);
+  }
+  friend bool operator==(const CellGlyph& a, std::string_view b) {
+    return std::string_view(a) == b;
+  }
+  friend bool operator==(const CellGlyph& a, const std::string& b) {
+    return std::string_view(a) == b;
+  }
+  friend bool operator==(const CellGlyph& a, const char* b) { return std::string_view(a) == b; }
+
+ private:
+  char bytes_[4] = {' ', 0, 0, 0};
+  std::uint8_t size_ = 1;
+};
+
 struct Cell {
-  // The character in UTF-8; empty for the right half of a double-width one.
-  std::string glyph = " ";
+  // The character; empty for the right half of a double-width one.
+  CellGlyph glyph;
   Style style;
   bool operator==(const Cell&) const = default;
 };
