@@ -1,6 +1,7 @@
 #include "platform/term/cell_grid.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/term/display_width.h"
 
@@ -22,9 +23,16 @@ Cell& CellGrid::Mutable(int column, int row) {
 }
 
 CellGlyph& CellGlyph::operator=(std::string_view utf8) {
-  size_ = static_cast<std::uint8_t>(std::min(utf8.size(), sizeof bytes_));
-  std::copy_n(utf8.data(), size_, bytes_);
+  const std::size_t n = std::min(utf8.size(), sizeof bytes_);
+  std::fill(std::copy_n(utf8.data(), n, bytes_), bytes_ + sizeof bytes_, '\0');
   return *this;
+}
+
+bool CellGrid::SameRow(const CellGrid& other, int row) const {
+  if (other.columns_ != columns_ || other.rows_ != rows_ || row < 0 || row >= rows_) return false;
+  const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+  return std::memcmp(cells_.data() + at, other.cells_.data() + at,
+                     static_cast<std::size_t>(columns_) * sizeof(Cell)) == 0;
 }
 
 void CellGrid::Clear() {

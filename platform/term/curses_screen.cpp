@@ -211,6 +211,7 @@ void CursesScreen::Show(const CellGrid& grid) {
     int first = 0;
     int last = columns;  // the changed span [first, last)
     if (!whole) {
+      if (grid.SameRow(*shown_, r)) continue;  // most rows: as memory, at once
       while (first < columns && SameCell(grid.At(first, r), shown_->At(first, r))) ++first;
       if (first == columns) continue;
       while (last > first && SameCell(grid.At(last - 1, r), shown_->At(last - 1, r))) --last;

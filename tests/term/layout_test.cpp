@@ -269,6 +269,26 @@ TEST(CellGrid, ACellHoldsItsCharacter) {
   EXPECT_EQ(grid.At(1, 0), Cell{});
 }
 
+// Rows compare as the cells in them: the same text in the same style, however
+// it got there (a wide character overwritten, a cleared grid, a fill).
+TEST(CellGrid, RowsCompareAsTheirCells) {
+  Style red;
+  red.fg = Colour::Rgb(0xC80000);
+  CellGrid a(6, 2);
+  CellGrid b(6, 2);
+  a.Put(0, 0, U8(u8"あい"), red);
+  a.Put(1, 0, "xy", red);  // over the right half of one, the left of the other
+  b.Fill(0, 0, 6, 1, "z", red);
+  b.Clear();
+  b.Put(0, 0, " xy ", red);  // the halves left over keep the style they had
+  EXPECT_EQ(a.RowText(0), b.RowText(0));
+  EXPECT_TRUE(a.SameRow(b, 0));
+  EXPECT_TRUE(a.SameRow(b, 1));
+  b.Restyle(2, 0, 1, Style{});
+  EXPECT_FALSE(a.SameRow(b, 0));
+  EXPECT_FALSE(a.SameRow(CellGrid(6, 3), 1));  // another size
+}
+
 TEST(CellGrid, WideCharactersAreWholeOrAbsent) {
   CellGrid grid(5, 1);
   EXPECT_EQ(grid.Put(0, 0, U8(u8"あいう")), 4);  // the third does not fit whole
