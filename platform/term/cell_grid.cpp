@@ -10,7 +10,8 @@ namespace norvane::platform::term {
 CellGrid::CellGrid(int columns, int rows)
     : columns_(std::max(columns, 0)),
       rows_(std::max(rows, 0)),
-      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)) {}
+      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)),
+      touched_(static_cast<std::size_t>(rows_)) {}
 
 const Cell& CellGrid::At(int column, int row) const {
   return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
@@ -18,6 +19,13 @@ const Cell& CellGrid::At(int column, int row) const {
 }
 
 Cell& CellGrid::Mutable(int column, int row) {
+  Span& span = touched_[static_cast<std::size_t>(row)];
+  if (span.first >= span.last) {
+    span = {column, column + 1};
+  } else {
+    span.first = std::min(span.first, column);
+    span.last = std::max(span.last, column + 1);
+  }
   return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
                 static_cast<std::size_t>(column)];
 }
@@ -36,7 +44,14 @@ bool CellGrid::SameRow(const CellGrid& other, int row) const {
 }
 
 void CellGrid::Clear() {
-  std::fill(cells_.begin(), cells_.end(), Cell{});
+  for (std::size_t row = 0; row < touched_.size(); ++row) {
+    Span& span = touched_[row];
+    if (span.first >= span.last) continue;
+    const auto start =
+        cells_.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(columns_));
+    std::fill(start + span.first, start + span.last, Cell{});
+    span = {};
+  }
 }
 
 void CellGrid::CopyCells(const CellGrid& from, int row, int first, int last) {

@@ -111,6 +111,14 @@ class CellGrid {
   int columns_;
   int rows_;
   std::vector<Cell> cells_;
+  // Per row, the columns written since the last Clear, [first, last): a
+  // clear puts back only those (a dialog leaves most of a large terminal
+  // blank).
+  struct Span {
+    int first = 0;
+    int last = 0;
+  };
+  std::vector<Span> touched_;
 };
 
 }  // namespace norvane::platform::term

@@ -287,6 +287,12 @@ TEST(CellGrid, RowsCompareAsTheirCells) {
   b.Restyle(2, 0, 1, Style{});
   EXPECT_FALSE(a.SameRow(b, 0));
   EXPECT_FALSE(a.SameRow(CellGrid(6, 3), 1));  // another size
+  // A cleared grid is blank wherever it was written, copied into or restyled.
+  b.CopyCells(a, 1, 0, 6);
+  b.Restyle(5, 1, 1, red);
+  b.Fill(4, 0, 3, 2, U8(u8"あ"), red);
+  b.Clear();
+  for (int r = 0; r < 2; ++r) EXPECT_TRUE(b.SameRow(CellGrid(6, 2), r)) << r;
 }
 
 TEST(CellGrid, WideCharactersAreWholeOrAbsent) {
