@@ -4,6 +4,7 @@
 // here (converted from the system's Shift_JIS where they are read).
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,15 +40,17 @@ struct ControlView {
   bool visible = true;
   bool enabled = true;
   bool focused = false;
-  bool checked = false;                 // radio buttons, check boxes
-  bool groupStart = false;              // the first control of a group (arrows stay inside it)
-  bool centred = false;                 // statics with centred text
-  bool sunken = false;                  // the client-edge border
-  int position = 0;                     // progress bars: 0 to 100 of the range
-  int firstLine = 0;                    // edit boxes: the first line in view
-  int frame = 0;                        // animations: the frame shown
-  bool playing = false;                 // animations
-  std::optional<PixelSurface> picture;  // animations: the frame's pixels, if known
+  bool checked = false;     // radio buttons, check boxes
+  bool groupStart = false;  // the first control of a group (arrows stay inside it)
+  bool centred = false;     // statics with centred text
+  bool sunken = false;      // the client-edge border
+  int position = 0;         // progress bars: 0 to 100 of the range
+  int firstLine = 0;        // edit boxes: the first line in view
+  int frame = 0;            // animations: the frame shown
+  bool playing = false;     // animations
+  // Animations: the frame's pixels, if known; shared, since a frame is read
+  // once and then only passed on.
+  std::shared_ptr<const PixelSurface> picture;
 };
 
 enum class WizardButton { kBack, kNext, kFinish, kCancel };

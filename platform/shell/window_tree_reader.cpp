@@ -12,6 +12,8 @@ namespace {
 // Conversions kept before the cache starts afresh (the agreement text and a
 // page's labels fit many times over).
 constexpr std::size_t kCachedTexts = 256;
+// Frames kept per animation (the version-up's clip has 17).
+constexpr std::size_t kCachedFrames = 32;
 
 constexpr struct {
   int id;
@@ -132,7 +134,11 @@ const std::string& WindowTreeReader::Utf8(const std::string& shiftJis) {
 std::shared_ptr<const PixelSurface> WindowTreeReader::SidePicture(HWND page) {
   const Surface* surface = GetWindowSurface(page);
   if (surface == nullptr) return nullptr;
-  if (pictureRead_ && SameSideStrip(*surface, pictureSource_)) return picture_;
+  // A page that has not painted since has the stamp of the one searched.
+  if (pictureRead_ &&
+      (surface->Stamp() == pictureSource_.Stamp() || SameSideStrip(*surface, pictureSource_))) {
+    return picture_;
+  }
   pictureSource_ = *surface;
   pictureRead_ = true;
   std::optional<PixelSurface> picture = SidePictureOf(*surface, GetSysColor(COLOR_BTNFACE));
@@ -149,14 +155,18 @@ std::shared_ptr<const PixelSurface> WindowTreeReader::SidePicture(HWND page) {
   return picture_;
 }
 
-const PixelSurface& WindowTreeReader::FramePixels(HWND animation, const Surface& frame) {
+std::shared_ptr<const PixelSurface> WindowTreeReader::FramePixels(HWND animation,
+                                                                  const Surface& frame) {
   if (frames_.size() > 8 && frames_.find(animation) == frames_.end()) frames_.clear();
-  Frame& known = frames_[animation];
-  if (known.pixels.width == 0 || !(known.source == frame)) {
-    known.source = frame;
-    known.pixels = PixelsOf(frame, GetSysColor(COLOR_BTNFACE));
+  std::vector<Frame>& known = frames_[animation];
+  const std::uint64_t stamp = frame.Stamp();
+  for (const Frame& f : known) {
+    if (f.stamp == stamp) return f.pixels;
   }
-  return known.pixels;
+  if (known.size() >= kCachedFrames) known.clear();
+  known.push_back(
+      {stamp, std::make_shared<const PixelSurface>(PixelsOf(frame, GetSysColor(COLOR_BTNFACE)))});
+  return known.back().pixels;
 }
 
 std::shared_ptr<const IconPixels> WindowTreeReader::Icon(HWND sheet) {

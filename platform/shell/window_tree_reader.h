@@ -7,9 +7,11 @@
 // User-interface thread only, as everything that touches the tree.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/ui/surface.h"
 
@@ -27,7 +29,7 @@ class WindowTreeReader {
   // the next.
   const std::string& Utf8(const std::string& shiftJis);
   std::shared_ptr<const PixelSurface> SidePicture(HWND page);
-  const PixelSurface& FramePixels(HWND animation, const Surface& frame);
+  std::shared_ptr<const PixelSurface> FramePixels(HWND animation, const Surface& frame);
   std::shared_ptr<const IconPixels> Icon(HWND sheet);
 
   std::unordered_map<std::string, std::string> texts_;
@@ -36,13 +38,14 @@ class WindowTreeReader {
   // repainted is not searched again.
   Surface pictureSource_;
   bool pictureRead_ = false;  // pictureSource_ has been searched (a page may have none)
-  // Each animation's last frame and its pixels: a frame that has not changed
-  // is not converted again.
+  // Each animation's frames as they were converted, by the stamp of the
+  // frame's surface: a clip that loops is converted once, and a frame shown
+  // again is handed on as the same object.
   struct Frame {
-    Surface source;
-    PixelSurface pixels;
+    std::uint64_t stamp = 0;
+    std::shared_ptr<const PixelSurface> pixels;
   };
-  std::unordered_map<HWND, Frame> frames_;
+  std::unordered_map<HWND, std::vector<Frame>> frames_;
   HICON iconOf_ = nullptr;  // the icon that icon_ was read from
   std::shared_ptr<const IconPixels> icon_;
 };

@@ -1,6 +1,7 @@
 #include "platform/term/cell_grid.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/term/display_width.h"
 
@@ -9,7 +10,8 @@ namespace norvane::platform::term {
 CellGrid::CellGrid(int columns, int rows)
     : columns_(std::max(columns, 0)),
       rows_(std::max(rows, 0)),
-      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)) {}
+      cells_(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_)),
+      touched_(static_cast<std::size_t>(rows_)) {}
 
 const Cell& CellGrid::At(int column, int row) const {
   return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
@@ -17,15 +19,38 @@ const Cell& CellGrid::At(int column, int row) const {
 }
 
 Cell& CellGrid::Mutable(int column, int row) {
+  Span& span = touched_[static_cast<std::size_t>(row)];
+  if (span.first >= span.last) {
+    span = {column, column + 1};
+  } else {
+    span.first = std::min(span.first, column);
+    span.last = std::max(span.last, column + 1);
+  }
   return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
                 static_cast<std::size_t>(column)];
 }
 
+CellGlyph& CellGlyph::operator=(std::string_view utf8) {
+  const std::size_t n = std::min(utf8.size(), sizeof bytes_);
+  std::fill(std::copy_n(utf8.data(), n, bytes_), bytes_ + sizeof bytes_, '\0');
+  return *this;
+}
+
+bool CellGrid::SameRow(const CellGrid& other, int row) const {
+  if (other.columns_ != columns_ || other.rows_ != rows_ || row < 0 || row >= rows_) return false;
+  const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_);
+  return std::memcmp(cells_.data() + at, other.cells_.data() + at,
+                     static_cast<std::size_t>(columns_) * sizeof(Cell)) == 0;
+}
+
 void CellGrid::Clear() {
-  // In place: a grid cleared for every frame keeps its cells' storage.
-  for (Cell& cell : cells_) {
-    if (cell.glyph.size() != 1 || cell.glyph[0] != ' ') cell.glyph.assign(1, ' ');
-    cell.style = Style{};
+  for (std::size_t row = 0; row < touched_.size(); ++row) {
+    Span& span = touched_[row];
+    if (span.first >= span.last) continue;
+    const auto start =
+        cells_.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(columns_));
+    std::fill(start + span.first, start + span.last, Cell{});
+    span = {};
   }
 }
 
@@ -117,7 +142,7 @@ void CellGrid::Restyle(int column, int row, int width, const Style& style) {
 
 std::string CellGrid::RowText(int row) const {
   std::string text;
-  for (int x = 0; x < columns_; ++x) text += At(x, row).glyph;
+  for (int x = 0; x < columns_; ++x) text += std::string_view(At(x, row).glyph);
   return text;
 }
 

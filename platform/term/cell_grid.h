@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace norvane::platform::term {
@@ -12,8 +13,14 @@ namespace norvane::platform::term {
 // A colour, or the terminal's default.
 struct Colour {
   bool set = false;
+  std::uint8_t unused[3] = {};  // so that a cell has no byte left undefined
   std::uint32_t rgb = 0;
-  static Colour Rgb(std::uint32_t value) { return {true, value}; }
+  static Colour Rgb(std::uint32_t value) {
+    Colour c;
+    c.set = true;
+    c.rgb = value;
+    return c;
+  }
   bool operator==(const Colour&) const = default;
 };
 
@@ -27,12 +34,48 @@ struct Style {
   bool operator==(const Style&) const = default;
 };
 
+// One character in UTF-8 (at most four bytes, none of them 0; a longer text
+// is cut), kept in the cell itself: a frame is four thousand cells or so,
+// cleared, painted and compared with the one before for every frame, and a
+// cell that holds its bytes costs none of that an allocation or a pointer to
+// follow. The bytes after the character are 0.
+class CellGlyph {
+ public:
+  CellGlyph() = default;  // a blank
+  CellGlyph(std::string_view utf8) { *this = utf8; }
+  CellGlyph& operator=(std::string_view utf8);
+
+  std::size_t size() const {
+    std::size_t n = 0;
+    while (n < sizeof bytes_ && bytes_[n] != 0) ++n;
+    return n;
+  }
+  bool empty() const { return bytes_[0] == 0; }
+  char operator[](std::size_t i) const { return bytes_[i]; }
+  void clear() { *this = std::string_view(); }
+  operator std::string_view() const { return {bytes_, size()}; }
+
+  bool operator==(const CellGlyph& other) const = default;
+  friend bool operator==(const CellGlyph& a, std::string_view b) {
+    return std::string_view(a) == b;
+  }
+  friend bool operator==(const CellGlyph& a, const std::string& b) {
+    return std::string_view(a) == b;
+  }
+  friend bool operator==(const CellGlyph& a, const char* b) { return std::string_view(a) == b; }
+
+ private:
+  char bytes_[4] = {' ', 0, 0, 0};
+};
+
 struct Cell {
-  // The character in UTF-8; empty for the right half of a double-width one.
-  std::string glyph = " ";
+  // The character; empty for the right half of a double-width one.
+  CellGlyph glyph;
   Style style;
   bool operator==(const Cell&) const = default;
 };
+// Every byte of a cell is defined, so that rows compare as memory (SameRow).
+static_assert(sizeof(Cell) == 24 && std::has_unique_object_representations_v<Cell>);
 
 class CellGrid {
  public:
@@ -50,6 +93,8 @@ class CellGrid {
   void Fill(int column, int row, int width, int height, std::string_view glyph, const Style& style);
   // A frame of box-drawing characters around the rectangle's edge.
   void Frame(int column, int row, int width, int height, const Style& style);
+  // Whether `row` holds the same cells in both grids (of the same size).
+  bool SameRow(const CellGrid& other, int row) const;
   // Copies cells [first, last) of `row` from `from`, a grid of the same size.
   void CopyCells(const CellGrid& from, int row, int first, int last);
   // Changes the style of cells already drawn (focus, reverse video).
@@ -66,6 +111,14 @@ class CellGrid {
   int columns_;
   int rows_;
   std::vector<Cell> cells_;
+  // Per row, the columns written since the last Clear, [first, last): a
+  // clear puts back only those (a dialog leaves most of a large terminal
+  // blank).
+  struct Span {
+    int first = 0;
+    int last = 0;
+  };
+  std::vector<Span> touched_;
 };
 
 }  // namespace norvane::platform::term

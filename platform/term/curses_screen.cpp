@@ -73,14 +73,8 @@ void UseUtf8CharacterType() {
   if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
 }
 
-// Cells compared for every frame, most of them alike: the style first, then
-// the few bytes of the glyph, inline.
 bool SameCell(const Cell& a, const Cell& b) {
-  if (!(a.style == b.style) || a.glyph.size() != b.glyph.size()) return false;
-  for (std::size_t i = 0; i < a.glyph.size(); ++i) {
-    if (a.glyph[i] != b.glyph[i]) return false;
-  }
-  return true;
+  return a == b;
 }
 
 }  // namespace
@@ -113,6 +107,12 @@ std::unique_ptr<CursesScreen> CursesScreen::Open(int fd, std::string* why) {
   }
   s->screen_ = screen;
   set_term(screen);
+  // Until a screen has once been left and shown again, curses sends its
+  // output after every cursor movement: a frame with changes on ten rows
+  // went to the terminal in ten writes. Leaving and showing the still empty
+  // screen once, before any mode is set, makes a frame one write.
+  endwin();
+  refresh();
   raw();  // no signals from the keyboard: Ctrl+C, Ctrl+\ and Ctrl+Z are input
   noecho();
   // Curses reads no input here (the terminal session does), so a refresh
@@ -211,6 +211,7 @@ void CursesScreen::Show(const CellGrid& grid) {
     int first = 0;
     int last = columns;  // the changed span [first, last)
     if (!whole) {
+      if (grid.SameRow(*shown_, r)) continue;  // most rows: as memory, at once
       while (first < columns && SameCell(grid.At(first, r), shown_->At(first, r))) ++first;
       if (first == columns) continue;
       while (last > first && SameCell(grid.At(last - 1, r), shown_->At(last - 1, r))) --last;

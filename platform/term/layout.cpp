@@ -300,6 +300,42 @@ void PlaceButtons(const PageView& view, SheetLayout& layout) {
 
 }  // namespace
 
+bool SameLayoutInput(const PageView& a, const PageView& b) {
+  if (a.caption != b.caption || a.widthDlu != b.widthDlu || a.heightDlu != b.heightDlu ||
+      a.controls.size() != b.controls.size() || a.buttons.size() != b.buttons.size() ||
+      a.messageBox.has_value() != b.messageBox.has_value()) {
+    return false;
+  }
+  if ((a.sidePicture == nullptr) != (b.sidePicture == nullptr) ||
+      (a.sidePicture != nullptr && (a.sidePicture->width != b.sidePicture->width ||
+                                    a.sidePicture->height != b.sidePicture->height))) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.controls.size(); ++i) {
+    const ControlView& x = a.controls[i];
+    const ControlView& y = b.controls[i];
+    if (x.kind != y.kind || x.rect.x != y.rect.x || x.rect.y != y.rect.y ||
+        x.rect.width != y.rect.width || x.rect.height != y.rect.height || x.text != y.text ||
+        x.visible != y.visible || x.centred != y.centred || x.sunken != y.sunken) {
+      return false;
+    }
+  }
+  for (std::size_t i = 0; i < a.buttons.size(); ++i) {
+    if (a.buttons[i].which != b.buttons[i].which || a.buttons[i].label != b.buttons[i].label ||
+        a.buttons[i].visible != b.buttons[i].visible) {
+      return false;
+    }
+  }
+  if (a.messageBox) {
+    const MessageBoxView& x = *a.messageBox;
+    const MessageBoxView& y = *b.messageBox;
+    if (x.caption != y.caption || x.text != y.text || x.buttons != y.buttons || x.icon != y.icon) {
+      return false;
+    }
+  }
+  return true;
+}
+
 std::string ButtonFace(const std::string& label) {
   return "[ " + label + " ]";
 }

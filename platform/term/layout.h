@@ -71,6 +71,13 @@ struct SheetLayout {
 
 SheetLayout LayoutSheet(const PageView& view, int columns, int rows);
 
+// Whether LayoutSheet places `a` and `b` alike on the same terminal: they
+// differ at most in what is drawn at the places (a bar's position, an
+// animation's frame, focus, checks, what is enabled, an edit box's first
+// line, the box's focused button). Most frames differ from the one before
+// only so. Both side pictures must still be there.
+bool SameLayoutInput(const PageView& a, const PageView& b);
+
 // The wizard button label as drawn, with its brackets.
 std::string ButtonFace(const std::string& label);
 

@@ -7,6 +7,9 @@
 namespace norvane::platform::term {
 namespace {
 
+// Frames kept as cells (the version-up's clip has 17).
+constexpr std::size_t kKeptFrames = 32;
+
 Style Plain() {
   return {};
 }
@@ -111,11 +114,16 @@ void PaintProgress(const ControlView& c, const ControlPlace& p, CellGrid& grid) 
   grid.Fill(p.rect.column + filled, p.rect.row, p.rect.width - filled, 1, "░", Dim());
 }
 
-void PaintAnimation(const ControlView& c, const ControlPlace& p, CellGrid& grid) {
+void PaintAnimation(const ControlView& c, const ControlPlace& p, CellGrid& grid,
+                    FrameCells* frames) {
   const CellRect& r = p.rect;
   if (r.height <= 0 || r.width <= 0) return;
   if (c.picture && c.picture->width > 0) {
-    PaintPicture(RenderHalfBlocks(*c.picture, r.width, r.height), r.column, r.row, grid);
+    if (frames != nullptr) {
+      PaintPicture(frames->Of(c.picture, r.width, r.height), r.column, r.row, grid);
+    } else {
+      PaintPicture(RenderHalfBlocks(*c.picture, r.width, r.height), r.column, r.row, grid);
+    }
     return;
   }
   if (!c.playing) return;
@@ -155,6 +163,16 @@ void PaintMessageBox(const MessageBoxView& view, const MessageBoxPlace& place, C
 
 }  // namespace
 
+const PictureCells& FrameCells::Of(const std::shared_ptr<const PixelSurface>& frame, int columns,
+                                   int rows) {
+  for (const Entry& e : entries_) {
+    if (e.frame == frame && e.columns == columns && e.rows == rows) return e.cells;
+  }
+  if (entries_.size() >= kKeptFrames) entries_.clear();
+  entries_.push_back({frame, columns, rows, RenderHalfBlocks(*frame, columns, rows)});
+  return entries_.back().cells;
+}
+
 void PaintPicture(const PictureCells& picture, int column, int row, CellGrid& grid) {
   for (int y = 0; y < picture.rows; ++y) {
     for (int x = 0; x < picture.columns; ++x) {
@@ -173,7 +191,7 @@ void PaintPicture(const PictureCells& picture, int column, int row, CellGrid& gr
 }
 
 void PaintSheet(const PageView& view, const SheetLayout& layout, const PictureCells& picture,
-                CellGrid& grid) {
+                CellGrid& grid, FrameCells* frames) {
   grid.Clear();
   if (layout.framed) {
     grid.Frame(layout.sheet.column, layout.sheet.row, layout.sheet.width, layout.sheet.height,
@@ -208,7 +226,7 @@ void PaintSheet(const PageView& view, const SheetLayout& layout, const PictureCe
         PaintProgress(c, place, grid);
         break;
       case ControlKind::kAnimation:
-        PaintAnimation(c, place, grid);
+        PaintAnimation(c, place, grid, frames);
         break;
       case ControlKind::kGroupBox:
         PaintGroupBox(c, place, grid);

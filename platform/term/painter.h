@@ -1,7 +1,9 @@
 // Draws the sheet into a cell grid at the places that the layout found.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/term/cell_grid.h"
 #include "platform/term/half_block.h"
@@ -10,10 +12,27 @@
 
 namespace norvane::platform::term {
 
+// The animations' frames as cells, kept from one frame to the next: a clip
+// that loops is scaled once for each of its frames, not for every frame drawn.
+class FrameCells {
+ public:
+  const PictureCells& Of(const std::shared_ptr<const PixelSurface>& frame, int columns, int rows);
+
+ private:
+  struct Entry {
+    std::shared_ptr<const PixelSurface> frame;
+    int columns = 0;
+    int rows = 0;
+    PictureCells cells;
+  };
+  std::vector<Entry> entries_;
+};
+
 // The picture cells are computed by the caller (they change only with the
 // picture and the layout, not with every frame). `picture` may be empty.
+// `frames`, when given, keeps the animations' frames as cells.
 void PaintSheet(const PageView& view, const SheetLayout& layout, const PictureCells& picture,
-                CellGrid& grid);
+                CellGrid& grid, FrameCells* frames = nullptr);
 
 void PaintPicture(const PictureCells& picture, int column, int row, CellGrid& grid);
 

@@ -253,16 +253,28 @@ void Presenter::ApplyEditScroll(PageView& view, const SheetLayout& layout,
   edit_.pendingPages = 0;
 }
 
-void Presenter::Compose(CellGrid& grid) {
-  PageView view = latest_->view;
-  if (box_) view.messageBox = box_->view;
-  const std::string outside = OutsideLine();
+const SheetLayout& Presenter::LayoutOf(const PageView& view, const CellGrid& grid, bool outside) {
+  // Most frames change only what is drawn at the places (the animation's
+  // frame, the bar): the places are those of the frame before.
+  if (layoutMemo_ && layoutMemo_->columns == grid.Columns() && layoutMemo_->rows == grid.Rows() &&
+      layoutMemo_->outside == outside && SameLayoutInput(layoutMemo_->view, view)) {
+    return layoutMemo_->layout;
+  }
   SheetLayout layout = LayoutSheet(view, grid.Columns(), grid.Rows());
-  if (!outside.empty() && !HasRowOutside(layout) && grid.Rows() > 1) {
+  if (outside && !HasRowOutside(layout) && grid.Rows() > 1) {
     // The line gets a row of its own, the dialog's last, rather than run
     // into the caption.
     layout = LayoutSheet(view, grid.Columns(), grid.Rows() - 1);
   }
+  layoutMemo_ = LayoutMemo{latest_, view, grid.Columns(), grid.Rows(), outside, std::move(layout)};
+  return layoutMemo_->layout;
+}
+
+void Presenter::Compose(CellGrid& grid) {
+  PageView view = latest_->view;
+  if (box_) view.messageBox = box_->view;
+  const std::string outside = OutsideLine();
+  SheetLayout layout = LayoutOf(view, grid, !outside.empty());
   ApplyEditScroll(view, layout, *latest_);
 
   if (latest_->sidePicture != cellsOf_ || layout.picture.width != cellsAt_.width ||
@@ -274,7 +286,7 @@ void Presenter::Compose(CellGrid& grid) {
                  : PictureCells{};
   }
   if (layout.fits) {
-    PaintSheet(view, layout, cells_, grid);
+    PaintSheet(view, layout, cells_, grid, &frameCells_);
     PaintOutsideLine(layout, outside, grid);
   } else {
     // Buttons drawn into each other help nobody: one line says what is wrong
@@ -315,11 +327,8 @@ void Presenter::DrawLoop() {
     if (resize) display_.Resize();
     const int columns = std::max(display_.Columns(), 1);
     const int rows = std::max(display_.Rows(), 1);
-    if (!work || work->Columns() != columns || work->Rows() != rows) {
-      work.emplace(columns, rows);
-    } else {
-      work->Clear();
-    }
+    // The painter starts every frame from a cleared grid itself.
+    if (!work || work->Columns() != columns || work->Rows() != rows) work.emplace(columns, rows);
     lock.lock();
     if (latest_ != nullptr) {
       Compose(*work);

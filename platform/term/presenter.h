@@ -28,6 +28,7 @@
 #include "platform/term/half_block.h"
 #include "platform/term/input_router.h"
 #include "platform/term/layout.h"
+#include "platform/term/painter.h"
 #include "platform/term/shell_names.h"
 
 namespace norvane::platform::term {
@@ -100,6 +101,9 @@ class Presenter {
   std::optional<std::chrono::steady_clock::time_point> NextTick() const;
   // Under mutex_: lays out and paints the latest state into `grid`.
   void Compose(CellGrid& grid);
+  // Under mutex_: the layout of `view` (the latest snapshot's, with the box)
+  // on `grid`, with a row for the line outside if `outside`.
+  const SheetLayout& LayoutOf(const PageView& view, const CellGrid& grid, bool outside);
   void ApplyEditScroll(PageView& view, const SheetLayout& layout, const SheetSnapshot& snapshot);
   void Scroll(int id, int pages);
 
@@ -132,6 +136,18 @@ class Presenter {
   std::shared_ptr<const PixelSurface> cellsOf_;
   CellRect cellsAt_;
   PictureCells cells_;
+  FrameCells frameCells_;
+  // The last layout and what it was made of (the snapshot is kept, so that
+  // its side picture is still there to compare with).
+  struct LayoutMemo {
+    std::shared_ptr<const SheetSnapshot> snapshot;
+    PageView view;
+    int columns = 0;
+    int rows = 0;
+    bool outside = false;
+    SheetLayout layout;
+  };
+  std::optional<LayoutMemo> layoutMemo_;
 
   std::atomic<bool> hungry_{true};
   std::atomic<bool> pending_{false};

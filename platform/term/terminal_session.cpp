@@ -16,8 +16,9 @@ namespace {
 // How long the terminal must be quiet before a lone ESC counts as the Escape
 // key rather than the start of a sequence still on its way.
 constexpr int kEscapeWaitMs = 40;
-// The reader looks at its stop flag at least this often.
-constexpr int kReaderWakeMs = 250;
+// The reader waits for input without end: the end of the session wakes it
+// through its own pipe, so it never wakes just to look at its stop flag.
+constexpr int kReaderWaitsForInput = -1;
 
 bool IsStopKey(const InputEvent& e) {
   return e.kind == InputEvent::Kind::kChar && e.ctrl && !e.alt && (e.code == 'C' || e.code == '\\');
@@ -166,7 +167,7 @@ void TerminalSession::ReadLoop() {
   while (!stopping_) {
     pollfd fds[3] = {{wakeRead_, POLLIN, 0}, {signals_->Fd(), POLLIN, 0}, {fd_, POLLIN, 0}};
     const nfds_t count = hungUp_ ? 2 : 3;
-    const int ready = poll(fds, count, parser_.HasPending() ? kEscapeWaitMs : kReaderWakeMs);
+    const int ready = poll(fds, count, parser_.HasPending() ? kEscapeWaitMs : kReaderWaitsForInput);
     if (ready < 0 && errno != EINTR) break;
     // Signals first: a request that came before a key is decided before it.
     if ((fds[1].revents & POLLIN) != 0) {

@@ -2,6 +2,7 @@
 // bitmap has one; the front-ends read the page's surface to show its picture.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/ui/ui_types.h"
@@ -14,6 +15,12 @@ class Surface {
  public:
   Surface() = default;
   Surface(int width, int height, COLORREF fill = RGB(0, 0, 0));
+  // A copy shares the stamp of what it copied (which takes one for it).
+  Surface(const Surface& other);
+  Surface& operator=(const Surface& other);
+  Surface(Surface&& other) noexcept;
+  Surface& operator=(Surface&& other) noexcept;
+  ~Surface() = default;
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -28,12 +35,19 @@ class Surface {
   // R, G, B bytes per pixel, rows from the top, no padding.
   const std::vector<BYTE>& rgb() const { return rgb_; }
 
-  bool operator==(const Surface&) const = default;
+  // Names what the surface holds now: equal stamps, equal pixels (a copy
+  // keeps the stamp of what it copied; every change takes a new one, handed
+  // out when next asked for). A reader that keeps the stamp of what it read
+  // knows without looking at a pixel whether anything changed since.
+  std::uint64_t Stamp() const;
+
+  bool operator==(const Surface& other) const;
 
  private:
   int width_ = 0;
   int height_ = 0;
   std::vector<BYTE> rgb_;
+  mutable std::uint64_t stamp_ = 0;  // 0: changed since the last stamp
 };
 
 }  // namespace norvane::platform

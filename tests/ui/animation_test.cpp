@@ -5,6 +5,8 @@
 
 #include <random>
 
+#include "platform/shell/side_picture.h"
+#include "platform/shell/window_tree_reader.h"
 #include "platform/ui/rle8.h"
 #include "tests/ui/ui_test_support.h"
 #include "tools/mkassets/avi_writer.h"
@@ -253,6 +255,81 @@ TEST_F(AnimationTest, PlaysARangeTheGivenNumberOfTimesThenStops) {
       "stopped", [](HeadlessFrontEnd&) { return true; },
       [this](HeadlessFrontEnd&) { EXPECT_FALSE(animation_.IsPlaying()); });
   Finish(ui_);
+}
+
+// A front-end reads the frame shown at every frame drawn: a frame that comes
+// again (the clip loops) is the same pixels, converted once, and a frame
+// that did not change since the last read is not converted again either.
+TEST_F(AnimationTest, AFrameShownAgainIsReadAsTheSamePixels) {
+  Start();
+  const std::vector<Pixels> frames = BarFrames(6);
+  shell::WindowTreeReader reader;
+  std::vector<std::shared_ptr<const shell::PixelSurface>> read;
+  std::uint64_t start = 0;
+  ui_.OnPage(0, [&](HeadlessFrontEnd&) {
+    ASSERT_TRUE(animation_.Open(147));
+    ASSERT_TRUE(animation_.Play(0, static_cast<UINT>(-1), static_cast<UINT>(-1)));
+    start = Now();
+  });
+  for (int k = 0; k < 8; ++k) {
+    ui_.Step(
+        "frame", [&, k](HeadlessFrontEnd&) { return Now() >= start + k * 100; },
+        [&](HeadlessFrontEnd& u) {
+          const shell::SheetSnapshot first = reader.Read(u.Sheet());
+          const shell::SheetSnapshot again = reader.Read(u.Sheet());
+          ASSERT_EQ(first.view.controls.size(), 1u);
+          ASSERT_NE(first.view.controls[0].picture, nullptr);
+          EXPECT_EQ(again.view.controls[0].picture, first.view.controls[0].picture);
+          read.push_back(first.view.controls[0].picture);
+        });
+  }
+  Finish(ui_);
+  ASSERT_EQ(read.size(), 8u);
+  for (int k = 0; k < 8; ++k) {
+    const Surface shown = Picture(frames[k % 6]);
+    EXPECT_EQ(read[k]->pixels, shell::PixelsOf(shown, GetSysColor(COLOR_BTNFACE)).pixels)
+        << "frame " << k;
+  }
+  EXPECT_EQ(read[6], read[0]);  // the loop's second round
+  EXPECT_EQ(read[7], read[1]);
+  EXPECT_NE(read[1], read[0]);
+}
+
+// What a surface holds has a stamp: a copy shares it, any change takes a new
+// one, so equal stamps mean equal pixels without a look at them.
+TEST(SurfaceStamp, ACopySharesItAndAChangeTakesANewOne) {
+  Surface a(4, 3, RGB(1, 2, 3));
+  const Surface copy = a;
+  EXPECT_EQ(copy.Stamp(), a.Stamp());
+  Surface assigned(1, 1);
+  assigned = a;
+  EXPECT_EQ(assigned.Stamp(), a.Stamp());
+
+  struct Change {
+    const char* name;
+    void (*apply)(Surface&);
+  };
+  const Change changes[] = {
+      {"a pixel", [](Surface& s) { s.SetPixel(1, 1, RGB(9, 9, 9)); }},
+      {"the same pixel again", [](Surface& s) { s.SetPixel(0, 0, RGB(1, 2, 3)); }},
+      {"a fill", [](Surface& s) { s.Fill(RGB(1, 2, 3)); }},
+  };
+  for (const Change& c : changes) {
+    Surface changed = a;
+    c.apply(changed);
+    EXPECT_NE(changed.Stamp(), a.Stamp()) << c.name;
+    EXPECT_EQ(changed.Stamp(), changed.Stamp()) << c.name;  // until the next change
+  }
+  // Surfaces with stamps of their own still compare by their pixels.
+  Surface same(4, 3, RGB(1, 2, 3));
+  EXPECT_NE(same.Stamp(), a.Stamp());
+  EXPECT_EQ(same, a);
+  same.SetPixel(3, 2, RGB(0, 0, 0));
+  EXPECT_FALSE(same == a);
+  // What a move leaves behind is no longer what it held.
+  Surface moved = std::move(assigned);
+  EXPECT_EQ(moved.Stamp(), a.Stamp());
+  EXPECT_NE(assigned.Stamp(), a.Stamp());  // NOLINT(bugprone-use-after-move)
 }
 
 TEST_F(AnimationTest, StepsAtTheClipsOwnRate) {
