@@ -125,8 +125,8 @@ class GtkView {
   std::string note_;
   std::chrono::steady_clock::time_point noteUntil_{};
   guint tick_ = 0;
-  guint frameTimer_ = 0;                   // shows waiting_ when its time has come
-  std::optional<WindowFrame> waiting_;     // taken from the mailbox, not shown yet
+  guint frameTimer_ = 0;                             // shows waiting_ when its time has come
+  std::optional<WindowFrame> waiting_;               // taken from the mailbox, not shown yet
   std::chrono::steady_clock::time_point shownAt_{};  // when the last frame was shown
   GtkWidget* box_ = nullptr;
   BoxRequest boxRequest_;
