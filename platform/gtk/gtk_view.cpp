@@ -613,6 +613,7 @@ void GtkView::FocusFromTree(const shell::SheetSnapshot& snapshot) {
 }
 
 void GtkView::Apply(const WindowFrame& frame) {
+  const bool workChanged = frame.workStart != frame_.workStart;
   frame_ = frame;
   if (frame.snapshot == nullptr) return;
   const shell::SheetSnapshot& snap = *frame.snapshot;
@@ -649,7 +650,11 @@ void GtkView::Apply(const WindowFrame& frame) {
   UpdateButtons(snap);
   FocusFromTree(snap);
   updating_ = false;
-  UpdateStatus();
+  // The elapsed time moves on with the tick alone. Changed in the frame of
+  // the animation's next picture, the line at the window's foot and the
+  // picture near its top would be redrawn as one rectangle, with all that
+  // lies between them.
+  if (workChanged || newPage) UpdateStatus();
   if (!shown_) {
     shown_ = true;
     gtk_window_present(GTK_WINDOW(window_));
