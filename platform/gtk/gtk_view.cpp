@@ -12,6 +12,10 @@
 #include "platform/ui/message_box.h"
 #include "platform/win/messages.h"
 
+#ifdef GDK_WINDOWING_X11
+#include <gdk/x11/gdkx.h>
+#endif
+
 namespace norvane::platform::gtk {
 namespace {
 
@@ -245,14 +249,30 @@ GtkView::GtkView(FrameMailbox& mailbox, Hooks hooks) : mailbox_(mailbox), hooks_
   gtk_widget_add_css_class(window_, "norvane");
   gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
   gtk_window_set_icon_name(GTK_WINDOW(window_), "norvane");
+#ifdef GDK_WINDOWING_X11
+  // The window draws ten frames a second at most and needs no pacing by a
+  // compositor: without frame sync, a frame costs no answer from the window
+  // manager to wait for (and, without one, no question to the X server
+  // whether it has one, which GDK would ask again at every frame).
+  g_signal_connect_after(window_, "realize", G_CALLBACK(+[](GtkWidget* window, gpointer) {
+                           GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+                           if (surface != nullptr && GDK_IS_X11_SURFACE(surface))
+                             gdk_x11_surface_set_frame_sync_enabled(surface, FALSE);
+                         }),
+                         nullptr);
+#endif
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   // A box for its order (the tab order), laid out as a dialog.
   sheetArea_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
   gtk_widget_set_layout_manager(sheetArea_, NewSheetLayout());
   gtk_widget_set_name(sheetArea_, "sheet");
-  status_ = gtk_label_new("");
+  // An inscription, not a label: its size is one line of the window's
+  // width whatever it says, so the elapsed time that changes each second
+  // costs a redraw of the line, not a layout of the whole window (which, on
+  // X11, also tells the window manager the window's size hints again).
+  status_ = gtk_inscription_new(" ");
   gtk_widget_add_css_class(status_, "status");
-  gtk_label_set_xalign(GTK_LABEL(status_), 0);
+  gtk_inscription_set_xalign(GTK_INSCRIPTION(status_), 0);
   gtk_widget_set_name(status_, "status");
   gtk_box_append(GTK_BOX(column), sheetArea_);
   gtk_box_append(GTK_BOX(column), status_);
@@ -314,16 +334,8 @@ bool GtkView::Update() {
   FrameMailbox::Taken taken = mailbox_.Take();
   if (taken.quit) return false;
   if (taken.frame) {
-    Apply(*taken.frame);
-    if (frameTimer_ == 0) {
-      frameTimer_ = g_timeout_add(
-          kFrameIntervalMs,
-          [](gpointer self) -> gboolean {
-            static_cast<GtkView*>(self)->FrameDone();
-            return G_SOURCE_REMOVE;
-          },
-          this);
-    }
+    waiting_ = std::move(taken.frame);
+    ShowFrame();
   }
   if (taken.boxClosed && !taken.box) CloseBox();
   if (taken.box) {
@@ -333,8 +345,31 @@ bool GtkView::Update() {
   return true;
 }
 
-void GtkView::FrameDone() {
-  frameTimer_ = 0;
+void GtkView::ShowFrame() {
+  if (frameTimer_ != 0 || !waiting_) return;  // the timer shows it
+  // A frame that comes sooner than kFrameIntervalMs after the last waits for
+  // its time (the latest state meanwhile waits on the user-interface
+  // thread); any other is shown at once, and GTK is ready for the next: the
+  // animation's frames, far slower than that, each cost one wake-up here.
+  const auto now = ScreenNow();
+  const auto due = shownAt_ + std::chrono::milliseconds(kFrameIntervalMs);
+  if (now < due) {
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
+    frameTimer_ = g_timeout_add(
+        static_cast<guint>(wait),
+        [](gpointer self) -> gboolean {
+          auto* view = static_cast<GtkView*>(self);
+          view->frameTimer_ = 0;
+          view->ShowFrame();
+          return G_SOURCE_REMOVE;
+        },
+        this);
+    return;
+  }
+  shownAt_ = now;
+  WindowFrame frame = std::move(*waiting_);
+  waiting_.reset();
+  Apply(frame);
   if (mailbox_.FrameShown() && hooks_.wantFrame) hooks_.wantFrame();
 }
 
@@ -578,6 +613,7 @@ void GtkView::FocusFromTree(const shell::SheetSnapshot& snapshot) {
 }
 
 void GtkView::Apply(const WindowFrame& frame) {
+  const bool workChanged = frame.workStart != frame_.workStart;
   frame_ = frame;
   if (frame.snapshot == nullptr) return;
   const shell::SheetSnapshot& snap = *frame.snapshot;
@@ -614,7 +650,11 @@ void GtkView::Apply(const WindowFrame& frame) {
   UpdateButtons(snap);
   FocusFromTree(snap);
   updating_ = false;
-  UpdateStatus();
+  // The elapsed time moves on with the tick alone. Changed in the frame of
+  // the animation's next picture, the line at the window's foot and the
+  // picture near its top would be redrawn as one rectangle, with all that
+  // lies between them.
+  if (workChanged || newPage) UpdateStatus();
   if (!shown_) {
     shown_ = true;
     gtk_window_present(GTK_WINDOW(window_));
@@ -659,8 +699,7 @@ void GtkView::UpdateStatus() {
   if (!note_.empty() && ScreenNow() < noteUntil_) line += (line.empty() ? "" : "   ") + note_;
   // The line keeps its height when empty, so that the window does not jump.
   if (line.empty()) line = " ";
-  if (line != gtk_label_get_text(GTK_LABEL(status_)))
-    gtk_label_set_text(GTK_LABEL(status_), line.c_str());
+  gtk_inscription_set_text(GTK_INSCRIPTION(status_), line.c_str());  // a no-op when unchanged
 }
 
 gboolean GtkView::OnTick(gpointer self) {

@@ -89,7 +89,7 @@ class GtkView {
   void ClickButton(shell::WizardButton which);
   HWND ButtonWindow(shell::WizardButton which, bool needEnabled) const;
   void FocusFromTree(const shell::SheetSnapshot& snapshot);
-  void FrameDone();
+  void ShowFrame();
 
   static gboolean OnKeyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state,
                                gpointer self);
@@ -125,7 +125,9 @@ class GtkView {
   std::string note_;
   std::chrono::steady_clock::time_point noteUntil_{};
   guint tick_ = 0;
-  guint frameTimer_ = 0;
+  guint frameTimer_ = 0;                             // shows waiting_ when its time has come
+  std::optional<WindowFrame> waiting_;               // taken from the mailbox, not shown yet
+  std::chrono::steady_clock::time_point shownAt_{};  // when the last frame was shown
   GtkWidget* box_ = nullptr;
   BoxRequest boxRequest_;
   std::string title_;

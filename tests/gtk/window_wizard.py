@@ -581,7 +581,14 @@ def run_window(mode, norvane, sim, package, bmp):
             screenshot("page5-version-up")
             check_geometry(5, nodes)
             refuse_while_locked(Atspi, app, 5)
-            time.sleep(1.0)
+            # The status line's elapsed time moves on by itself, the
+            # animation's frames or not (more than one tick of 500 ms apart).
+            lines = []
+            for _ in range(2):
+                time.sleep(0.6)
+                lines.append(status_line(read_tree(Atspi, app)))
+            if not all(line.startswith("経過時間 ") for line in lines) or lines[0] == lines[1]:
+                fail("version-up: the status line's elapsed time did not move on: %s" % lines)
             screenshot("page5-version-up-later")
             nodes = wait_page(Atspi, app, 6, timeout=120, watch=watch)
             cpu, wall = cpu_seconds(wizard.pid) - cpu_start, time.time() - wall_start
