@@ -64,44 +64,32 @@ std::string AgreementText() {
 
 // ---- the page ----
 
-const MessageMap* WizardPage::GetThisMessageMap() {
-  static constexpr MessageMapEntry kEntries[] = {
-      OnMessage<&WizardPage::OnPaint>(WM_PAINT),
-      OnMessage<&WizardPage::OnTimer>(WM_TIMER),
-      OnMessage<&WizardPage::OnDone>(WM_TEST_DONE),
-      OnCommand<&WizardPage::OnClicked1005>(BN_CLICKED, 1005),
-      OnCommand<&WizardPage::OnClicked1006>(BN_CLICKED, 1006),
-  };
-  static constexpr MessageMap kMap{&CPropertyPage::GetThisMessageMap, kEntries};
-  return &kMap;
+WizardPage::WizardPage(UINT templateId) : ScriptedPage(templateId) {
+  paint = [this] { Paint(); };
 }
 
-BOOL WizardPage::OnInitDialog() {
-  const BOOL result = CPropertyPage::OnInitDialog();
-  if (initDialog) initDialog();
-  return result;
+const MessageMap* WizardPage::GetThisMessageMap() {
+  static constexpr MessageMapEntry kEntries[] = {
+      OnMessage<&WizardPage::OnBusyTimer>(WM_TIMER),
+      OnMessage<&WizardPage::OnDone>(WM_TEST_DONE),
+  };
+  static constexpr MessageMap kMap{&ScriptedPage::GetThisMessageMap, kEntries};
+  return &kMap;
 }
 
 BOOL WizardPage::OnSetActive() {
   if (busyTimer) SetTimer(kBusyTimer, 0, nullptr);
-  return setActive ? setActive() : CPropertyPage::OnSetActive();
+  return ScriptedPage::OnSetActive();
 }
 
-void WizardPage::OnTimer(UINT_PTR id) {
-  if (id != kBusyTimer) CPropertyPage::OnTimer(id);
+// The busy timer only keeps the queue busy: not logged, not passed on.
+void WizardPage::OnBusyTimer(UINT_PTR id) {
+  if (id != kBusyTimer) OnTimer(id);
 }
 
-BOOL WizardPage::OnQueryCancel() {
-  return queryCancel ? queryCancel() : CPropertyPage::OnQueryCancel();
-}
-
-BOOL WizardPage::OnWizardFinish() {
-  return wizardFinish ? wizardFinish() : CPropertyPage::OnWizardFinish();
-}
-
-void WizardPage::OnPaint() {
-  PAINTSTRUCT paint;
-  HDC dc = BeginPaint(m_hWnd, &paint);
+void WizardPage::Paint() {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(m_hWnd, &ps);
   if (paintsPicture) {
     // A picture 24 pixels wide and 48 high at the top left: red above, blue
     // below, with a white band in the middle that leaves the page showing.
@@ -112,7 +100,7 @@ void WizardPage::OnPaint() {
       }
     }
   }
-  EndPaint(m_hWnd, &paint);
+  EndPaint(m_hWnd, &ps);
 }
 
 LRESULT WizardPage::OnDone(WPARAM, LPARAM) {
@@ -142,7 +130,10 @@ WizardSheet::WizardSheet() : CPropertySheet("テスト") {
     return answer == IDYES ? TRUE : FALSE;
   };
 
-  consent.initDialog = [this] { consent.GetDlgItem(1007)->SetWindowText(AgreementText().c_str()); };
+  consent.initDialog = [this] {
+    consent.GetDlgItem(1007)->SetWindowText(AgreementText().c_str());
+    return TRUE;
+  };
   consent.setActive = [this] {
     SetWizardButtons(PSWIZB_BACK);
     if (static_cast<CButton*>(consent.GetDlgItem(1005))->GetCheck() == BST_CHECKED) {
@@ -150,7 +141,8 @@ WizardSheet::WizardSheet() : CPropertySheet("テスト") {
     }
     return TRUE;
   };
-  consent.clicked = [this](int id) {
+  consent.command = [this](int id, UINT code) {
+    if (code != BN_CLICKED) return;
     if (static_cast<CButton*>(consent.GetDlgItem(id))->GetCheck() != BST_CHECKED) return;
     SetWizardButtons(id == 1005 ? PSWIZB_BACK | PSWIZB_NEXT : PSWIZB_BACK);
   };

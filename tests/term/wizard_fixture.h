@@ -15,6 +15,7 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/property_sheet.h"
+#include "tests/support/scripted_page.h"
 #include "tests/support/test_resources.h"
 
 namespace norvane::platform::term::testing {
@@ -42,39 +43,28 @@ class WizardResources {
   const ResourceModule* previous_ = nullptr;
 };
 
-class WizardPage : public CPropertyPage {
+// A page of the test wizard: a scripted page that also paints a picture when
+// asked, keeps its queue busy when asked, and takes the test's "done".
+class WizardPage : public platform::testing::ScriptedPage {
  public:
-  explicit WizardPage(UINT templateId) : CPropertyPage(templateId) {}
+  explicit WizardPage(UINT templateId);
   const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
   static const MessageMap* GetThisMessageMap();
 
-  std::function<BOOL()> setActive;
-  std::function<BOOL()> queryCancel;
-  std::function<BOOL()> wizardFinish;
-  std::function<void(int id)> clicked;
-  std::function<void()> initDialog;
   std::function<void()> done;
   bool paintsPicture = false;
   // A timer that is always due, as a fast animation keeps the queue busy:
   // the sheet's loop is then never idle.
   bool busyTimer = false;
 
-  BOOL OnInitDialog() override;
   BOOL OnSetActive() override;
-  BOOL OnQueryCancel() override;
-  BOOL OnWizardFinish() override;
 
  protected:
-  void OnPaint();
-  void OnTimer(UINT_PTR id);
-  void OnClicked1005() { Clicked(1005); }
-  void OnClicked1006() { Clicked(1006); }
+  void OnBusyTimer(UINT_PTR id);
   LRESULT OnDone(WPARAM, LPARAM);
 
  private:
-  void Clicked(int id) {
-    if (clicked) clicked(id);
-  }
+  void Paint();
 };
 
 class WizardSheet : public CPropertySheet {

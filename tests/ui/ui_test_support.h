@@ -1,5 +1,5 @@
-// Test support: a resource module assembled by the test, a page and a sheet
-// whose behaviour each test scripts, and a fixture with the virtual clock.
+// Test support of the window framework's tests: the resource kit, the
+// scripted page and sheet, and a fixture with the virtual clock.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/property_sheet.h"
 #include "tests/support/headless_front_end.h"
+#include "tests/support/scripted_page.h"
 #include "tests/support/test_resources.h"
 
 namespace norvane::platform::testing {
@@ -24,69 +25,6 @@ namespace norvane::platform::testing {
 // The resource module and page template kit the tests share.
 using testsupport::PageTemplate;
 using testsupport::TestResources;
-
-// A page whose notifications and handlers the test sets; each call is logged.
-class ScriptedPage : public CPropertyPage {
- public:
-  explicit ScriptedPage(UINT templateId) : CPropertyPage(templateId) {}
-
-  const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
-  static const MessageMap* GetThisMessageMap();
-
-  std::function<void(CDataExchange*)> exchange;
-  std::function<BOOL()> initDialog;
-  std::function<BOOL()> setActive;
-  std::function<BOOL()> killActive;
-  std::function<BOOL()> queryCancel;
-  std::function<LRESULT()> wizardNext;
-  std::function<LRESULT()> wizardBack;
-  std::function<BOOL()> wizardFinish;
-  std::function<int()> create;
-  std::function<void(UINT_PTR)> timer;
-  std::function<void()> paint;
-  std::function<void(int id, UINT code)> command;
-  std::vector<std::string> log;
-
-  void DoDataExchange(CDataExchange* dx) override;
-  BOOL OnInitDialog() override;
-  BOOL OnSetActive() override;
-  BOOL OnKillActive() override;
-  BOOL OnQueryCancel() override;
-  LRESULT OnWizardNext() override;
-  LRESULT OnWizardBack() override;
-  BOOL OnWizardFinish() override;
-
- protected:
-  int OnCreate(LPCREATESTRUCT createStruct);
-  void OnTimer(UINT_PTR id);
-  void OnPaint();
-  void OnClicked1005() { Command(1005, BN_CLICKED); }
-  void OnClicked1006() { Command(1006, BN_CLICKED); }
-  void OnClicked1008() { Command(1008, BN_CLICKED); }
-  void OnSetFocus1007() { Command(1007, EN_SETFOCUS); }
-
- private:
-  void Command(int id, UINT code);
-};
-
-// A sheet in wizard mode whose WM_CLOSE handler calls the base's close
-// handling, as the program's sheet does.
-class ScriptedSheet : public CPropertySheet {
- public:
-  explicit ScriptedSheet(const char* caption = "Sheet") : CPropertySheet(caption) {
-    SetWizardMode();
-  }
-  const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
-  static const MessageMap* GetThisMessageMap();
-
-  std::function<void()> initDialog;
-  int closes = 0;
-
-  BOOL OnInitDialog() override;
-
- protected:
-  void OnClose();
-};
 
 class UiTest : public ::testing::Test {
  protected:

@@ -1,4 +1,4 @@
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/scripted_page.h"
 
 namespace norvane::platform::testing {
 
