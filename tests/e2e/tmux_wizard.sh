@@ -82,7 +82,7 @@ scenario_pages80x24() {
   start_version_up
   expect_buttons "キャンセル"
   wait_percent_above 0 60 || true
-  screen | grep -qE 'ダウンロード中|プリローダー転送中|FFS転送中' || fail "no status line"
+  grep -qE 'ダウンロード中|プリローダー転送中|FFS転送中' <<<"$(screen)" || fail "no status line"
   finish_success buttons
   expect_no_trace_log
   expect_handset_finalised
@@ -185,7 +185,7 @@ scenario_bursts() {
   next_burst 3
   wait_for "バージョンを確認中です。" 30
   to_confirm_page
-  screen | grep -qE '\[ +0-0 +\]' && fail "the confirm page shows 0-0"
+  grep -qE '\[ +0-0 +\]' <<<"$(screen)" && fail "the confirm page shows 0-0"
   expect_two_versions "no versions shown"
   stays_on "次のバージョンへ書換えを行います。"  # no version-up unasked
   next_burst 3
@@ -251,7 +251,7 @@ scenario_ctrlc() {
   wait_for "バージョン確認中は中断できません" 5
   keys Escape
   wait_for "リモートロックされている可能性があります。" 120
-  screen | grep -qF "中断できません" && fail "the note outlived the check page"
+  grep -qF "中断できません" <<<"$(screen)" && fail "the note outlived the check page"
   stays_on "リモートロックされている可能性があります。"
   sleep 1
   stays_on "リモートロックされている可能性があります。"  # neither key is replayed

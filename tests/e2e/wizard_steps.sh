@@ -70,7 +70,7 @@ wait_for() {  # text [seconds]
   local limit
   limit=$(tenths "${2:-30}")
   for _ in $(seq 1 "$limit"); do
-    screen | grep -qF -- "$1" && return 0
+    grep -qF -- "$1" <<<"$(screen)" && return 0
     sleep 0.1
   done
   fail "'$1' did not appear"
@@ -96,10 +96,10 @@ expect_status() {  # status
 }
 stays_on() {  # text, for a while after a burst
   sleep 1
-  screen | grep -qF -- "$1" || fail "left the page showing '$1'"
+  grep -qF -- "$1" <<<"$(screen)" || fail "left the page showing '$1'"
 }
 expect_two_versions() {
-  screen | grep -qE '\[ +[0-9]+-[0-9]+ +\].*\[ +[0-9]+-[0-9]+ +\]' || fail "$1"
+  grep -qE '\[ +[0-9]+-[0-9]+ +\].*\[ +[0-9]+-[0-9]+ +\]' <<<"$(screen)" || fail "$1"
 }
 
 # Next pressed COUNT times in one burst: Alt+N, or (next_by=clicks) clicks on

@@ -152,7 +152,10 @@ case $mode in
       grep -q 'libc6 (>=' <<<"$depends" ||
         fail "$package: Depends is not computed from the binaries: '$depends'"
       if [ "$synthetic" = 1 ]; then
-        dpkg-deb -f "$deb" Description | grep -q 'demo build' ||
+        # Read whole first: a grep -q that ends at its match would leave
+        # dpkg-deb writing into a closed pipe, a failure under pipefail.
+        description=$(dpkg-deb -f "$deb" Description)
+        grep -q 'demo build' <<<"$description" ||
           fail "$package: the description does not say it is a demo build"
       fi
       dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | LC_ALL=C sort \
