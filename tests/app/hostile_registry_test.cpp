@@ -27,9 +27,13 @@
 #include "platform/usb/usb_devices.h"
 #include "platform/usb/usb_watcher.h"
 #include "tests/platform/fake_usb_tree.h"
+#include "tests/support/child_output.h"
 #include "tests/support/pty_pair.h"
 
 namespace {
+
+using norvane::testsupport::ChildResult;
+using norvane::testsupport::CollectChild;
 
 constexpr uid_t kNobody = 65534;
 constexpr unsigned kSecondsAllowed = 30;
@@ -50,14 +54,9 @@ constexpr bool kLimitMemory = true;
 constexpr bool kLimitMemory = true;
 #endif
 
-struct Child {
-  int status = -1;  // the exit status; -1 when it was killed (time, memory)
-  std::string output;
-};
-
 // Runs `body` in a child process as the runner, bounded in time and memory;
 // what it returns, or writes to its standard output, comes back.
-Child RunBounded(const std::function<std::string()>& body) {
+ChildResult RunBounded(const std::function<std::string()>& body) {
   int out[2];
   if (::pipe(out) != 0) return {};
   std::fflush(nullptr);
@@ -81,14 +80,7 @@ Child RunBounded(const std::function<std::string()>& body) {
     _exit(0);
   }
   ::close(out[1]);
-  Child child;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) child.output.append(buffer, n);
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  child.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return child;
+  return CollectChild(pid, out[0]);
 }
 
 // The data port the wizard's search reads, and its notes.
@@ -225,14 +217,14 @@ TEST_P(HostileRegistry, EveryReaderGivesTheSameAnswerAndNothingUnreadIsReplaced)
   HandOver();
   const FileLook before = LookAt(file_);
 
-  const Child wizard = RunBounded(WizardAnswer);
+  const ChildResult wizard = RunBounded(WizardAnswer);
   ASSERT_EQ(wizard.status, 0) << "the wizard's reader was stopped (time or memory)";
   EXPECT_EQ(FirstLine(wizard.output), c.answer);
   if (*c.note != '\0') {
     EXPECT_NE(wizard.output.find(c.note), std::string::npos) << wizard.output;
   }
 
-  const Child check = RunBounded([] {
+  const ChildResult check = RunBounded([] {
     ::setenv("NORVANE_SYSFS_ROOT", "/nonexistent", 1);
     ::unsetenv("NORVANE_USB_ID");
     ::execl(NORVANE_PATH, NORVANE_PATH, "--check", static_cast<char*>(nullptr));
@@ -247,7 +239,7 @@ TEST_P(HostileRegistry, EveryReaderGivesTheSameAnswerAndNothingUnreadIsReplaced)
   tree_.AddTty("1-1", "00", "ttyACM0", data.slave());
   tree_.AddTty("1-1", "02", "ttyACM1", modem.slave());
   HandOver();
-  const Child watcher = RunBounded([this] {
+  const ChildResult watcher = RunBounded([this] {
     std::string error;
     const auto ids = norvane::platform::ParseUsbHandsetIds("1A2B:3C4D", "00", "02", &error);
     norvane::platform::UsbWatcher watching(*ids, tree_.sysfs(), tree_.dev(), prefix_);

@@ -16,19 +16,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_output.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
 
+using norvane::testsupport::ChildResult;
+using norvane::testsupport::CollectChild;
+
 constexpr uid_t kNobody = 65534;
 
-struct ProgramRun {
-  int status = -1;
-  std::string output;  // standard output and error
-};
-
-ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& prefix) {
+ChildResult RunProgram(const std::vector<std::string>& argv, const std::string& prefix) {
   int out[2];
   if (::pipe(out) != 0) return {};
   const pid_t pid = ::fork();
@@ -47,14 +46,7 @@ ProgramRun RunProgram(const std::vector<std::string>& argv, const std::string& p
     _exit(127);
   }
   ::close(out[1]);
-  ProgramRun run;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, n);
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return CollectChild(pid, out[0]);
 }
 
 struct RefusalCase {
@@ -136,7 +128,7 @@ TEST_P(PrefixRefusal, EveryProgramEndsWithStatus3BeforeAnyPortIsOpened) {
     programs.push_back({HV82TL_SIM_PROGRAM, "--package", NORVANE_PACKAGE_FILE});
   }
   for (const auto& argv : programs) {
-    const ProgramRun run = RunProgram(argv, root_);
+    const ChildResult run = RunProgram(argv, root_);
     const std::string what = argv.size() > 1 ? argv[0] + " " + argv[1] : argv[0];
     EXPECT_EQ(run.status, 3) << what << ":\n" << run.output;
     EXPECT_NE(run.output.find(path + " "), std::string::npos) << what << ":\n" << run.output;

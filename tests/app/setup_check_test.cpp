@@ -25,9 +25,13 @@
 #include "platform/diag/failure_cause.h"
 #include "platform/diag/port_diagnosis.h"
 #include "tests/platform/fake_usb_tree.h"
+#include "tests/support/child_output.h"
 #include "tests/support/pty_pair.h"
 
 namespace {
+
+using norvane::testsupport::ChildResult;
+using norvane::testsupport::CollectChild;
 
 constexpr uid_t kNobody = 65534;
 
@@ -64,16 +68,11 @@ class Prefix {
   std::string root_;
 };
 
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
-
 // Runs norvane with `args` in `prefix`, as `uid` when given (the test may run
 // as root, whom a mode-000 device does not stop).
-Outcome RunNorvane(const std::vector<std::string>& args, const std::string& prefix, uid_t uid = 0,
-                   gid_t gid = 0,
-                   const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+ChildResult RunNorvane(const std::vector<std::string>& args, const std::string& prefix,
+                       uid_t uid = 0, gid_t gid = 0,
+                       const std::vector<std::pair<std::string, std::string>>& environment = {}) {
   int out[2];
   if (::pipe(out) != 0) return {};
   const pid_t pid = ::fork();
@@ -94,20 +93,13 @@ Outcome RunNorvane(const std::vector<std::string>& args, const std::string& pref
     _exit(127);
   }
   ::close(out[1]);
-  Outcome run;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, n);
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return CollectChild(pid, out[0]);
 }
 
 TEST(SetupCheck, BothPortsOnPtysAreUsable) {
   Pty data, modem;
   Prefix prefix(data.slave(), modem.slave());
-  const Outcome run = RunNorvane({"--check"}, prefix.root());
+  const ChildResult run = RunNorvane({"--check"}, prefix.root());
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("COM5 (dosdevices/com5 -> " + data.slave() + "): opens"),
             std::string::npos)
@@ -136,7 +128,7 @@ TEST(SetupCheck, NamesThePermissionProblemAndTheDevicesGroup) {
     ::chown(prefix.dir().c_str(), kNobody, kNobody);
     ::chown(modem.slave().c_str(), kNobody, st.st_gid);
   }
-  const Outcome run = RunNorvane({"--check"}, prefix.root(), uid, kNobody);
+  const ChildResult run = RunNorvane({"--check"}, prefix.root(), uid, kNobody);
   EXPECT_EQ(run.status, 1) << run.output;
   // No group may read and write a device of mode 0: joining one would not
   // help, the udev rule does.
@@ -155,7 +147,7 @@ TEST(SetupCheck, NamesTheProcessThatHoldsAPort) {
   const int held = ::open(modem.slave().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-  const Outcome run = RunNorvane({"--check"}, prefix.root());
+  const ChildResult run = RunNorvane({"--check"}, prefix.root());
   ::close(held);
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("COM6 is held by process " + std::to_string(::getpid())),
@@ -186,7 +178,7 @@ TEST(SetupCheck, NamesAHolderThatTakesNoLock) {
     if (name == "sleep") break;
     ::usleep(2000);
   }
-  const Outcome run = RunNorvane({"--check"}, prefix.root());
+  const ChildResult run = RunNorvane({"--check"}, prefix.root());
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
   EXPECT_EQ(run.status, 1) << run.output;
@@ -208,7 +200,7 @@ TEST(SetupCheck, NamesAnotherWizardOnThePrefix) {
             norvane::platform::PrefixLock::Outcome::kTaken)
       << why;
   ::unsetenv("NORVANE_PREFIX");
-  const Outcome run = RunNorvane({"--check"}, prefix.root());
+  const ChildResult run = RunNorvane({"--check"}, prefix.root());
   EXPECT_NE(
       run.output.find("another wizard runs: the machine prefix " + prefix.root() +
                       " is in use by another wizard (process " + std::to_string(::getpid()) + ")"),
@@ -220,7 +212,7 @@ TEST(SetupCheck, NamesAnotherWizardOnThePrefix) {
 // handset's ids and its device nodes, in the user's words.
 class SetupCheckUsb : public ::testing::Test {
  protected:
-  Outcome Check(const std::string& usbId) {
+  ChildResult Check(const std::string& usbId) {
     std::vector<std::pair<std::string, std::string>> env = {{"NORVANE_SYSFS_ROOT", tree.sysfs()},
                                                             {"NORVANE_DEV_ROOT", tree.dev()}};
     if (!usbId.empty()) env.emplace_back("NORVANE_USB_ID", usbId);
@@ -236,7 +228,7 @@ TEST_F(SetupCheckUsb, ATtyWithoutItsNodeIsToldAsSuch) {
   tree.AddTty("1-1", "00", "ttyACM0", data.slave());
   tree.AddTty("1-1", "02", "ttyACM1", modem.slave());
   std::filesystem::remove(tree.dev() + "/ttyACM0");
-  const Outcome run = Check("1a2b:3c4d");
+  const ChildResult run = Check("1a2b:3c4d");
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("data port: the handset's ttyACM0 (interface 00) has no device node " +
                             tree.dev() + "/ttyACM0: udev did not make it"),
@@ -257,7 +249,7 @@ TEST_F(SetupCheckUsb, SuggestsTheIdOfADeviceWithTwoSerialInterfaces) {
   tree.AddTty("1-1", "02", "ttyACM1", modem.slave());
   tree.AddUsbDevice("1-2", "0403", "6001");
   tree.AddTty("1-2", "00", "ttyUSB0", data.slave());
-  const Outcome run = Check("");
+  const ChildResult run = Check("");
   EXPECT_NE(run.output.find("set NORVANE_USB_ID=1a2b:3c4d"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("NORVANE_USB_ID=0403:6001"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("ATTRS{idVendor}==\"1a2b\", ATTRS{idProduct}==\"3c4d\""),
@@ -268,7 +260,7 @@ TEST_F(SetupCheckUsb, SuggestsTheIdOfADeviceWithTwoSerialInterfaces) {
 TEST_F(SetupCheckUsb, AnIdThatMatchesNothingIsSaidAndWhatIsThereListed) {
   tree.AddUsbDevice("1-2", "0403", "6001");
   tree.AddTty("1-2", "00", "ttyUSB0", data.slave());
-  const Outcome run = Check("1a2b:3c4d");
+  const ChildResult run = Check("1a2b:3c4d");
   EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_NE(run.output.find("no USB serial device has the id 1a2b:3c4d (those there are listed "
                             "above"),
@@ -280,7 +272,7 @@ TEST_F(SetupCheckUsb, AnIdThatMatchesNothingIsSaidAndWhatIsThereListed) {
 // A malformed NORVANE_USB_ID is a bad setting: the status the README gives
 // for those, not "the handset cannot be reached".
 TEST_F(SetupCheckUsb, AMalformedIdEndsWithTheStatusOfBadSettings) {
-  const Outcome run = Check("1a2b3c4d");
+  const ChildResult run = Check("1a2b3c4d");
   EXPECT_EQ(run.status, 3) << run.output;
   EXPECT_NE(run.output.find("NORVANE_USB_ID"), std::string::npos) << run.output;
 }
@@ -290,7 +282,7 @@ TEST_F(SetupCheckUsb, AMalformedIdEndsWithTheStatusOfBadSettings) {
 TEST(ProgramTerminal, NeedsATerminalOnStandardOutput) {
   Pty data, modem;
   Prefix prefix(data.slave(), modem.slave());
-  const Outcome run = RunNorvane({}, prefix.root());
+  const ChildResult run = RunNorvane({}, prefix.root());
   EXPECT_EQ(run.status, 3) << run.output;
   EXPECT_NE(run.output.find("standard output is not a terminal"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("\x1b["), std::string::npos) << "drew the screen";
@@ -308,7 +300,7 @@ class ProgramCommandLine : public ::testing::TestWithParam<OptionCase> {};
 TEST_P(ProgramCommandLine, FollowsTheConventions) {
   Pty data, modem;
   Prefix prefix(data.slave(), modem.slave());
-  const Outcome run = RunNorvane(GetParam().args, prefix.root());
+  const ChildResult run = RunNorvane(GetParam().args, prefix.root());
   EXPECT_EQ(run.status, GetParam().status) << run.output;
   EXPECT_NE(run.output.find(GetParam().says), std::string::npos) << run.output;
 }
@@ -363,7 +355,7 @@ TEST(DemoPackage, RefusesAPortThatLeadsToARealTtyWithItsCause) {
   ::unsetenv("NORVANE_PREFIX");
 
   if (norvane::settings::kSyntheticPackage) {
-    const Outcome run = RunNorvane({"--check"}, prefix.root());
+    const ChildResult run = RunNorvane({"--check"}, prefix.root());
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("refused: this build carries the synthetic demo package"),
               std::string::npos)

@@ -49,12 +49,7 @@ setup "$2" "$3" "$4" "$5"
 scenario_happy() {
   start_sim "$@"
   start_wizard
-  welcome
-  agree
-  to_start_page
-  start_check
-  to_confirm_page
-  start_version_up
+  to_version_up
   finish_success
   expect_no_trace_log
   expect_support_log_names_package
@@ -92,12 +87,7 @@ scenario_pages80x24() {
 scenario_interrupts() {
   start_sim
   start_wizard
-  welcome
-  agree
-  to_start_page
-  start_check
-  to_confirm_page
-  start_version_up
+  to_version_up
   local pid
   pid=$(cat "$work/pid" 2>/dev/null)
   [ -n "$pid" ] || fail "the wizard's process was not found"

@@ -155,6 +155,15 @@ start_version_up() {
   keys M-n
   wait_for "バージョンアップ中です。" 30
 }
+# From the welcome page the way a user goes, to the version-up under way.
+to_version_up() {
+  welcome
+  agree
+  to_start_page
+  start_check
+  to_confirm_page
+  start_version_up
+}
 # The success page, Finish, the notice, and the status.
 finish_success() {  # [buttons: check each page's buttons]
   wait_for "バージョンアップが成功しました。" 120

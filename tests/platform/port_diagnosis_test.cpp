@@ -29,10 +29,13 @@
 
 #include "platform/dev/tty_device.h"
 #include "platform/diag/port_diagnosis.h"
+#include "tests/support/child_output.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
+
+using norvane::testsupport::CollectChild;
 
 using norvane::platform::TtyDevice;
 
@@ -99,13 +102,7 @@ std::string RunAsUser(Work work, const std::vector<gid_t>& groups = {}) {
     _exit(0);
   }
   ::close(out[1]);
-  std::string text;
-  char buffer[1024];
-  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  ::close(out[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return text;
+  return CollectChild(pid, out[0]).output;
 }
 
 // Opens `device` as kUser with the groups given; "opens" (with the advice,
